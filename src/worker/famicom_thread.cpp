@@ -1,0 +1,5 @@
+#include "famicom_thread.h"
+
+FamicomThread::FamicomThread(QObject *parent) : QThread(parent) {}
+
+void FamicomThread::canceled() { cancelFlag = 1; }
