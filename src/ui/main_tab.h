@@ -1,0 +1,53 @@
+// The "GB" page: settings panel, command buttons, log view, progress bar and
+// the one operation worker that every command reuses.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class Console;
+class FamicomThread;
+class QProgressBar;
+class QPushButton;
+class Settings;
+
+class MainTab : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MainTab(QWidget *parent = nullptr);
+    // Waits for a running worker: a thread object must never die under its run.
+    ~MainTab() override;
+
+    Settings *settings() const { return settingsPanel; }
+    Console *console() const { return logView; }
+    FamicomThread *worker() const { return thread.get(); }
+
+public slots:
+    void push_info();
+    void push_read_rom();
+    void push_read_ram();
+    void push_write_flash();
+    void push_write_ram();
+    void info(const QString &text);
+    void setProgress(int ile, int max);
+    void setEnabledButtons(bool stan);
+    void print_error(int err);
+
+private:
+    // Script path, bus mode, checks, then the settings copied into the
+    // worker; true when the worker is ready to start.
+    bool prepareOperation(const QString &fileName);
+
+    Settings *settingsPanel = nullptr;
+    Console *logView = nullptr;
+    QProgressBar *progressBar = nullptr;
+    QPushButton *cancelButton = nullptr;
+    QPushButton *infoButton = nullptr;
+    QPushButton *dumpButton = nullptr;
+    QPushButton *flashButton = nullptr;
+    QPushButton *readRamButton = nullptr;
+    QPushButton *writeRamButton = nullptr;
+    std::unique_ptr<FamicomThread> thread;
+};
