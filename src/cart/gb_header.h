@@ -1,0 +1,20 @@
+// Decoding of the GB/GBC cartridge header (ROM 0x0100..0x014F).
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+struct GbHeaderInfo {
+    QString title;
+    QString cartTypeName;
+    uint32_t romSize = 0;
+    uint32_t ramSize = 0; // 0: no save RAM
+    int mapperRow = 0;    // row of the settings' memory-controller list
+};
+
+// Smallest buffer decodeGbHeader reads: up to the RAM size code at 0x0149.
+inline constexpr size_t kGbHeaderMinSize = 0x014A;
+
+// header: cartridge ROM from address 0, at least kGbHeaderMinSize bytes.
+// False when the boot logo differs (info is then left as it was).
+bool decodeGbHeader(const uint8_t *header, GbHeaderInfo &info);

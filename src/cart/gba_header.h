@@ -1,0 +1,30 @@
+// Decoding of the GBA cartridge header and its look-up in the game table.
+#pragma once
+
+#include "game_database.h"
+
+#include <QString>
+#include <cstdint>
+
+struct GbaHeaderInfo {
+    QString title;
+    QString year;
+    QString publisher;
+    QString serial;
+    uint32_t romSize = 0; // 0: no record matched
+    uint32_t ramSize = 0; // 0: no save memory, or unknown
+    int ramType = 0;      // 0 SRAM, 1 FLASH, 2 EEP
+};
+
+// Smallest buffer decodeGbaHeader reads: up to the end of the game code.
+inline constexpr size_t kGbaHeaderMinSize = 0xB0;
+
+// header: cartridge ROM from address 0, at least kGbaHeaderMinSize bytes.
+// False when the logo data differ (info untouched). True otherwise; romSize
+// then says whether a record of the database matched the game code.
+bool decodeGbaHeader(const uint8_t *header, GbaHeaderInfo &info);
+bool decodeGbaHeader(const uint8_t *header, GbaHeaderInfo &info, const GameDatabase &database);
+
+// Index of the first record whose serial contains code (case-sensitive), or
+// -1. An empty code matches nothing: it would otherwise be found everywhere.
+long findGameRecord(const GameDatabase &database, const QString &code);
