@@ -1,0 +1,69 @@
+// MBC3 (and MBC30): up to 4 MiB of ROM in banks of 16 KiB and up to 64 KiB of
+// RAM in banks of 8 KiB, plus a clock whose registers share the RAM window.
+// MBC3 decodes 7 ROM bank bits and 2 RAM bank bits; MBC30 one more of each.
+//
+//   0x0000-0x1FFF  RAMG   0x0A enables RAM and clock
+//   0x2000-0x3FFF  ROMB   ROM bank for 0x4000-0x7FFF; 0 reads as 1
+//   0x4000-0x5FFF  RAMB   0x00-0x07 RAM bank; 0x08-0x0C map a clock register instead
+//   0x6000-0x7FFF  latch  0 then 1 copies the clock into its registers
+//
+// The save image holds the RAM banks only; the clock is not part of it.
+
+const ROM_BANK = 0x4000;
+const RAM_BANK = 0x2000;
+const ROM_MAX = 0x400000;
+const RAM_MAX = 0x10000;
+
+function fail(text) {
+    throw "gb_mbc3: " + text;
+}
+
+function check_rom(size) {
+    if (size <= 0 || size > ROM_MAX)
+        fail(size + " bytes of ROM: MBC3 addresses 16 KiB to 4 MiB");
+}
+
+function check_ram(size) {
+    if (size <= 0 || size > RAM_MAX)
+        fail(size + " bytes of RAM: MBC3 addresses at most 64 KiB");
+}
+
+// Returns the window that shows bank b: ROMB maps 0 to 1, so bank 0 is read
+// where it is fixed.
+function select_rom(h, bank) {
+    if (bank == 0)
+        return 0x0000;
+    cpu_write(h, 0x2000, bank & 0xFF);
+    return 0x4000;
+}
+
+function cpu_dump(h, size, unused) {
+    check_rom(size);
+    for (local pos = 0; pos < size; pos += ROM_BANK) {
+        local window = select_rom(h, pos / ROM_BANK);
+        cpu_read(h, window, size - pos < ROM_BANK ? size - pos : ROM_BANK);
+    }
+    cpu_write(h, 0x2000, 0x01);
+}
+
+// RAMG is open only while the transfer lasts, and RAMB is left on a RAM bank
+// (never a clock register) so the next access sees RAM.
+function save_dump(h, size, unused) {
+    check_ram(size);
+    cpu_write(h, 0x0000, 0x0A);
+    for (local pos = 0; pos < size; pos += RAM_BANK) {
+        cpu_write(h, 0x4000, pos / RAM_BANK);
+        cpu_read(h, 0xA000, size - pos < RAM_BANK ? size - pos : RAM_BANK);
+    }
+    cpu_write(h, 0x4000, 0x00, 0x0000, 0x00);
+}
+
+function save_write(h, size, unused) {
+    check_ram(size);
+    cpu_write(h, 0x0000, 0x0A);
+    for (local pos = 0; pos < size; pos += RAM_BANK) {
+        cpu_write(h, 0x4000, pos / RAM_BANK);
+        ram_write(h, 0xA000, size - pos < RAM_BANK ? size - pos : RAM_BANK);
+    }
+    cpu_write(h, 0x4000, 0x00, 0x0000, 0x00);
+}

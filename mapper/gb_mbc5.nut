@@ -1,0 +1,63 @@
+// MBC5: up to 8 MiB of ROM in 512 banks of 16 KiB and up to 128 KiB of RAM in
+// 16 banks of 8 KiB. Also the banking most GB flash cartridges follow.
+//
+//   0x0000-0x1FFF  RAMG   0x0A enables the RAM, anything else disables it
+//   0x2000-0x2FFF  ROMB0  ROM bank bits 0-7 for 0x4000-0x7FFF (bank 0 is selectable)
+//   0x3000-0x3FFF  ROMB1  ROM bank bit 8
+//   0x4000-0x5FFF  RAMB   RAM bank bits 0-3 for 0xA000-0xBFFF
+
+const ROM_BANK = 0x4000;
+const RAM_BANK = 0x2000;
+const ROM_MAX = 0x800000;
+const RAM_MAX = 0x20000;
+
+function fail(text) {
+    throw "gb_mbc5: " + text;
+}
+
+function check_rom(size) {
+    if (size <= 0 || size > ROM_MAX)
+        fail(size + " bytes of ROM: MBC5 addresses 16 KiB to 8 MiB");
+}
+
+function check_ram(size) {
+    if (size <= 0 || size > RAM_MAX)
+        fail(size + " bytes of RAM: MBC5 addresses at most 128 KiB");
+}
+
+// Bank b appears at 0x4000 for every b, bank 0 included.
+function select_rom(h, bank) {
+    cpu_write(h, 0x2000, bank & 0xFF, 0x3000, (bank >> 8) & 0x01);
+}
+
+function cpu_dump(h, size, unused) {
+    check_rom(size);
+    for (local pos = 0; pos < size; pos += ROM_BANK) {
+        select_rom(h, pos / ROM_BANK);
+        local len = size - pos < ROM_BANK ? size - pos : ROM_BANK;
+        cpu_read(h, 0x4000, len);
+    }
+    select_rom(h, 1); // the power-on mapping
+}
+
+// Each 8 KiB bank in one transfer, with RAMG open only while it lasts: a
+// cartridge left enabled can lose bytes to bus noise when it is pulled.
+function save_dump(h, size, unused) {
+    check_ram(size);
+    cpu_write(h, 0x0000, 0x0A);
+    for (local pos = 0; pos < size; pos += RAM_BANK) {
+        cpu_write(h, 0x4000, pos / RAM_BANK);
+        cpu_read(h, 0xA000, size - pos < RAM_BANK ? size - pos : RAM_BANK);
+    }
+    cpu_write(h, 0x4000, 0x00, 0x0000, 0x00);
+}
+
+function save_write(h, size, unused) {
+    check_ram(size);
+    cpu_write(h, 0x0000, 0x0A);
+    for (local pos = 0; pos < size; pos += RAM_BANK) {
+        cpu_write(h, 0x4000, pos / RAM_BANK);
+        ram_write(h, 0xA000, size - pos < RAM_BANK ? size - pos : RAM_BANK);
+    }
+    cpu_write(h, 0x4000, 0x00, 0x0000, 0x00);
+}
