@@ -1,0 +1,489 @@
+// POSIX file and volume services. Drive letters stand for mounted removable
+// volumes, or, when KAVO_DRIVES is set, for the directories it names.
+#include "platform.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <vector>
+
+#include <dirent.h>
+
+namespace platform {
+
+namespace {
+
+// Direct I/O wants buffers, positions and lengths in whole logical blocks;
+// 4096 covers every block size in use.
+constexpr uint32_t kDirectAlign = 4096;
+
+struct Drive {
+    char letter;
+    std::string root;  // directory the drive's root maps to
+    std::string label; // volume label
+};
+
+// "X=DIR;Y=DIR": every well-formed entry is a removable drive rooted at DIR
+// and labelled with DIR's last component.
+std::vector<Drive> drivesFromOverride(const char *value) {
+    std::vector<Drive> drives;
+    std::string list(value);
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(';', start);
+        if (end == std::string::npos) {
+            end = list.size();
+        }
+        const std::string entry = list.substr(start, end - start);
+        start = end + 1;
+        if (entry.size() < 3 || entry[1] != '=') {
+            continue;
+        }
+        char letter = entry[0];
+        if (letter >= 'a' && letter <= 'z') {
+            letter = static_cast<char>(letter - 'a' + 'A');
+        }
+        if (letter < 'A' || letter > 'Z') {
+            continue;
+        }
+        std::string dir = entry.substr(2);
+        std::string trimmed = dir;
+        while (trimmed.size() > 1 && trimmed.back() == '/') {
+            trimmed.pop_back();
+        }
+        const size_t slash = trimmed.rfind('/');
+        std::string label =
+            slash == std::string::npos || trimmed.size() == 1 ? trimmed : trimmed.substr(slash + 1);
+        // A later entry for the same letter wins, as a later assignment would.
+        drives.erase(std::remove_if(drives.begin(), drives.end(),
+                                    [letter](const Drive &d) { return d.letter == letter; }),
+                     drives.end());
+        drives.push_back({letter, dir, label});
+    }
+    return drives;
+}
+
+// Mount table fields escape blanks and backslashes as \ooo.
+std::string unescapeOctal(const std::string &text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3') {
+            const std::string digits = text.substr(i + 1, 3);
+            out.push_back(static_cast<char>(std::strtol(digits.c_str(), nullptr, 8)));
+            i += 3;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+// udev names labels in /dev/disk/by-label with \xNN escapes.
+std::string unescapeHex(const std::string &text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
+            out.push_back(
+                static_cast<char>(std::strtol(text.substr(i + 2, 2).c_str(), nullptr, 16)));
+            i += 3;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+bool readSmallFile(const std::string &path, std::string &out) {
+    FILE *f = std::fopen(path.c_str(), "re");
+    if (f == nullptr) {
+        return false;
+    }
+    char buf[256];
+    const size_t n = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+    out.assign(buf, n);
+    return true;
+}
+
+// A block device counts as removable when the kernel flags its disk so, or
+// when it sits on a USB bus (card readers and sticks often lack the flag).
+bool blockDeviceIsRemovable(unsigned major, unsigned minor) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/sys/dev/block/%u:%u", major, minor);
+    char *real = realpath(link, nullptr);
+    if (real == nullptr) {
+        return false;
+    }
+    std::string device(real);
+    std::free(real);
+    if (device.find("/usb") != std::string::npos) {
+        return true;
+    }
+    struct stat st;
+    std::string disk = device;
+    if (::stat((device + "/partition").c_str(), &st) == 0) {
+        disk = device.substr(0, device.rfind('/'));
+    }
+    std::string flag;
+    return readSmallFile(disk + "/removable", flag) && !flag.empty() && flag[0] == '1';
+}
+
+std::string labelOfDevice(const std::string &source) {
+    char *device = realpath(source.c_str(), nullptr);
+    if (device == nullptr) {
+        return {};
+    }
+    std::string wanted(device);
+    std::free(device);
+    std::string label;
+    if (DIR *dir = opendir("/dev/disk/by-label")) {
+        while (dirent *entry = readdir(dir)) {
+            if (entry->d_name[0] == '.') {
+                continue;
+            }
+            const std::string link = std::string("/dev/disk/by-label/") + entry->d_name;
+            char *target = realpath(link.c_str(), nullptr);
+            if (target != nullptr) {
+                if (wanted == target) {
+                    label = unescapeHex(entry->d_name);
+                }
+                std::free(target);
+            }
+            if (!label.empty()) {
+                break;
+            }
+        }
+        closedir(dir);
+    }
+    return label;
+}
+
+// Removable volumes mounted whole (mount root "/"), lettered from D in the
+// order of their mount paths.
+std::vector<Drive> drivesFromMounts() {
+    std::vector<Drive> found;
+    FILE *f = std::fopen("/proc/self/mountinfo", "re");
+    if (f == nullptr) {
+        return found;
+    }
+    char *line = nullptr;
+    size_t capacity = 0;
+    while (getline(&line, &capacity, f) > 0) {
+        // id parent major:minor root mountpoint options [optional...] - fstype source ...
+        std::vector<std::string> fields;
+        const char *p = line;
+        while (*p != '\0') {
+            while (*p == ' ' || *p == '\n') {
+                ++p;
+            }
+            const char *q = p;
+            while (*q != '\0' && *q != ' ' && *q != '\n') {
+                ++q;
+            }
+            if (q > p) {
+                fields.emplace_back(p, q);
+            }
+            p = q;
+        }
+        const auto dash = std::find(fields.begin(), fields.end(), "-");
+        if (fields.size() < 6 || dash == fields.end() || fields.end() - dash < 3) {
+            continue;
+        }
+        unsigned major = 0;
+        unsigned minor = 0;
+        if (std::sscanf(fields[2].c_str(), "%u:%u", &major, &minor) != 2 || major == 0 ||
+            fields[3] != "/") {
+            continue;
+        }
+        if (!blockDeviceIsRemovable(major, minor)) {
+            continue;
+        }
+        const std::string mountPoint = unescapeOctal(fields[4]);
+        const std::string source = unescapeOctal(*(dash + 2));
+        std::string label = labelOfDevice(source);
+        if (label.empty()) {
+            const size_t slash = mountPoint.rfind('/');
+            label = slash == std::string::npos ? mountPoint : mountPoint.substr(slash + 1);
+        }
+        found.push_back({0, mountPoint, label});
+    }
+    std::free(line);
+    std::fclose(f);
+    std::sort(found.begin(), found.end(),
+              [](const Drive &a, const Drive &b) { return a.root < b.root; });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const Drive &a, const Drive &b) { return a.root == b.root; }),
+                found.end());
+    std::vector<Drive> drives;
+    char letter = 'D';
+    for (Drive &drive : found) {
+        if (letter > 'Z') {
+            break;
+        }
+        drive.letter = letter++;
+        drives.push_back(drive);
+    }
+    return drives;
+}
+
+std::vector<Drive> currentDrives() {
+    if (const char *value = std::getenv("KAVO_DRIVES")) {
+        return drivesFromOverride(value);
+    }
+    return drivesFromMounts();
+}
+
+const Drive *findDrive(const std::vector<Drive> &drives, char letter) {
+    if (letter >= 'a' && letter <= 'z') {
+        letter = static_cast<char>(letter - 'a' + 'A');
+    }
+    for (const Drive &drive : drives) {
+        if (drive.letter == letter) {
+            return &drive;
+        }
+    }
+    return nullptr;
+}
+
+bool isDriveRoot(const char *root) {
+    return root != nullptr && root[0] != '\0' && root[1] == ':' &&
+           (root[2] == '\0' || ((root[2] == '\\' || root[2] == '/') && root[3] == '\0'));
+}
+
+// "E:\DIR\FILE" becomes "<root of E>/DIR/FILE"; other paths are the
+// operating system's own. An empty path, or a drive that is not present,
+// maps to nothing.
+bool mapPath(const char *path, std::string &out) {
+    if (path == nullptr || path[0] == '\0') {
+        return false;
+    }
+    const bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+    if (!letter || path[1] != ':') {
+        out = path;
+        return true;
+    }
+    const std::vector<Drive> drives = currentDrives();
+    const Drive *drive = findDrive(drives, path[0]);
+    if (drive == nullptr) {
+        return false;
+    }
+    std::string rest(path + 2);
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    while (!rest.empty() && rest.front() == '/') {
+        rest.erase(rest.begin());
+    }
+    out = drive->root;
+    if (out.empty() || out.back() != '/') {
+        out.push_back('/');
+    }
+    out += rest;
+    return true;
+}
+
+int openMapped(const char *path, int flags, mode_t mode = 0) {
+    std::string real;
+    if (!mapPath(path, real)) {
+        errno = ENOENT;
+        return -1;
+    }
+    int fd;
+    do {
+        fd = ::open(real.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+struct AlignedBuffer {
+    explicit AlignedBuffer(size_t size) {
+        if (posix_memalign(&data, kDirectAlign, size) != 0) {
+            data = nullptr;
+        }
+    }
+    ~AlignedBuffer() { std::free(data); }
+    AlignedBuffer(const AlignedBuffer &) = delete;
+    AlignedBuffer &operator=(const AlignedBuffer &) = delete;
+    void *data = nullptr;
+};
+
+// Reads until len bytes or the end of the file; -1 on an error.
+ssize_t preadFully(int fd, void *dst, size_t len, off_t at) {
+    size_t done = 0;
+    while (done < len) {
+        const ssize_t n =
+            ::pread(fd, static_cast<char *>(dst) + done, len - done, at + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+} // namespace
+
+struct File {
+    int fd = -1;
+    bool direct = false;
+    uint64_t position = 0;
+};
+
+uint32_t presentDrives() {
+    uint32_t mask = 0;
+    for (const Drive &drive : currentDrives()) {
+        mask |= 1u << (drive.letter - 'A');
+    }
+    return mask;
+}
+
+int driveType(const char *root) {
+    if (!isDriveRoot(root)) {
+        return kDriveNoRootDir;
+    }
+    const std::vector<Drive> drives = currentDrives();
+    return findDrive(drives, root[0]) != nullptr ? kDriveRemovable : kDriveNoRootDir;
+}
+
+bool volumeLabel(const char *root, char *label, uint32_t size) {
+    if (label == nullptr || size == 0) {
+        return false;
+    }
+    label[0] = '\0';
+    if (!isDriveRoot(root)) {
+        return false;
+    }
+    const std::vector<Drive> drives = currentDrives();
+    const Drive *drive = findDrive(drives, root[0]);
+    if (drive == nullptr) {
+        return false;
+    }
+    std::snprintf(label, size, "%s", drive->label.c_str());
+    return true;
+}
+
+FileHandle openUnbuffered(const char *path) {
+    bool direct = true;
+    int fd = openMapped(path, O_RDONLY | O_DIRECT);
+    if (fd < 0 && errno == EINVAL) {
+        // The file system refuses direct I/O (tmpfs does); it has no cache
+        // between us and the data to bypass anyway.
+        direct = false;
+        fd = openMapped(path, O_RDONLY);
+    }
+    if (fd < 0) {
+        return nullptr;
+    }
+    return new File{fd, direct, 0};
+}
+
+FileHandle openForReading(const char *path) {
+    const int fd = openMapped(path, O_RDONLY);
+    return fd < 0 ? nullptr : new File{fd, false, 0};
+}
+
+FileHandle createForWriting(const char *path) {
+    const int fd = openMapped(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    return fd < 0 ? nullptr : new File{fd, false, 0};
+}
+
+bool setPosition(FileHandle file, uint32_t offset) {
+    if (file == nullptr) {
+        return false;
+    }
+    file->position = offset;
+    return true;
+}
+
+bool readFile(FileHandle file, void *dst, uint32_t len, uint32_t *done) {
+    if (file == nullptr || (dst == nullptr && len != 0) || done == nullptr) {
+        return false;
+    }
+    *done = 0;
+    const off_t at = static_cast<off_t>(file->position);
+    const bool aligned = at % kDirectAlign == 0 && len % kDirectAlign == 0 &&
+                         reinterpret_cast<uintptr_t>(dst) % kDirectAlign == 0;
+    ssize_t got = -1;
+    if (file->direct && !aligned) {
+        // Read whole aligned blocks around the request and copy it out.
+        const off_t start = at - at % kDirectAlign;
+        const size_t lead = static_cast<size_t>(at - start);
+        const size_t span = (lead + len + kDirectAlign - 1) / kDirectAlign * kDirectAlign;
+        AlignedBuffer bounce(span);
+        if (bounce.data == nullptr) {
+            return false;
+        }
+        ssize_t n = preadFully(file->fd, bounce.data, span, start);
+        if (n < 0 && errno == EINVAL) {
+            file->direct = false;
+            ::fcntl(file->fd, F_SETFL, ::fcntl(file->fd, F_GETFL) & ~O_DIRECT);
+            n = preadFully(file->fd, bounce.data, span, start);
+        }
+        if (n < 0) {
+            return false;
+        }
+        got = n > static_cast<ssize_t>(lead)
+                  ? std::min<ssize_t>(n - static_cast<ssize_t>(lead), len)
+                  : 0;
+        std::memcpy(dst, static_cast<char *>(bounce.data) + lead, static_cast<size_t>(got));
+    } else {
+        got = preadFully(file->fd, dst, len, at);
+        if (got < 0 && errno == EINVAL && file->direct) {
+            file->direct = false;
+            ::fcntl(file->fd, F_SETFL, ::fcntl(file->fd, F_GETFL) & ~O_DIRECT);
+            got = preadFully(file->fd, dst, len, at);
+        }
+        if (got < 0) {
+            return false;
+        }
+    }
+    file->position += static_cast<uint64_t>(got);
+    *done = static_cast<uint32_t>(got);
+    return true;
+}
+
+bool writeFile(FileHandle file, const void *src, uint32_t len, uint32_t *done) {
+    if (file == nullptr || (src == nullptr && len != 0) || done == nullptr) {
+        return false;
+    }
+    *done = 0;
+    size_t written = 0;
+    while (written < len) {
+        const ssize_t n = ::pwrite(file->fd, static_cast<const char *>(src) + written,
+                                   len - written, static_cast<off_t>(file->position + written));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        written += static_cast<size_t>(n);
+    }
+    file->position += written;
+    *done = static_cast<uint32_t>(written);
+    return true;
+}
+
+bool closeFile(FileHandle file) {
+    if (file == nullptr) {
+        return false;
+    }
+    // A board may act on a command only when its file is closed, and say
+    // so here.
+    const bool closed = ::close(file->fd) == 0;
+    delete file;
+    return closed;
+}
+
+} // namespace platform
