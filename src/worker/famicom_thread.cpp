@@ -2,4 +2,6 @@
 
 FamicomThread::FamicomThread(QObject *parent) : QThread(parent) {}
 
-void FamicomThread::canceled() { cancelFlag = 1; }
+void FamicomThread::canceled() {
+    cancelFlag = 1;
+}

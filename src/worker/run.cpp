@@ -1,8 +1,148 @@
-// Interim body until the operation run lands: reports failure honestly.
+// One operation from start to end: board, bus mode, buffer, input file,
+// mapper script, output file, and exactly one outcome.
 #include "famicom_thread.h"
 
+#include "device/bus_access.h"
+#include "device/device_link.h"
+#include "device/write_cipher.h"
+#include "script/runner.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace {
+
+bool readsInputFile(int operation) {
+    return operation == OpGbFlashRom || operation == OpGbWriteSave || operation == OpGbaFlashRom ||
+           operation == OpGbaWriteSave;
+}
+
+bool writesOutputFile(int operation) {
+    return operation == OpGbDumpRom || operation == OpGbDumpSave || operation == OpGbaDumpRom ||
+           operation == OpGbaDumpSave;
+}
+
+bool enterBusMode(FamicomThread *worker) {
+    if (worker->operation > OpGbWriteSave) {
+        if (enterGbaMode() == 0) {
+            return false;
+        }
+        // Chosen for every GBA run; a pair that names no mode keeps the SRAM
+        // routines the mode entry installed.
+        const int mode = saveModeFor(worker->gbaRamType, static_cast<uint32_t>(worker->ramSize));
+        if (mode >= 0) {
+            selectSaveMode(mode);
+        }
+        return true;
+    }
+    return enterGbMode() != 0;
+}
+
+// Flash chunk heads are enciphered under the board's key. Without the key
+// the chip would be programmed with data the board deciphers into garbage.
+bool fetchWriteKey() {
+    uint8_t block[16] = {};
+    if (requestWriteKey(block, sizeof block) == 0) {
+        return false;
+    }
+    setWriteKey(block);
+    return true;
+}
+
+int bufferSize(FamicomThread *worker) {
+    switch (worker->operation) {
+    case OpGbDumpRom:
+    case OpGbaDumpRom:
+        return worker->romSize;
+    case OpGbDumpSave:
+    case OpGbWriteSave:
+    case OpGbaDumpSave:
+    case OpGbaWriteSave:
+        return worker->ramSize;
+    case OpGbFlashRom:
+    case OpGbaFlashRom:
+        // A flash write programs the whole file, whatever size the settings
+        // name.
+        worker->romSize = static_cast<int>(QFileInfo(worker->fileName).size());
+        return worker->romSize;
+    default:
+        return 0;
+    }
+}
+
+bool readInput(FamicomThread *worker, int size) {
+    const QByteArray path = worker->fileName.toLocal8Bit();
+    InputFile *file = openInputFile(path.constData());
+    emit worker->log(FamicomThread::tr("Read file :") + worker->fileName);
+    if (!file) {
+        emit worker->log(FamicomThread::tr("Open File error."));
+        return false;
+    }
+    const int got = readInputFile(file, worker->buffer.data(), static_cast<uint32_t>(size));
+    closeInputFile(file);
+    if (got < size) {
+        emit worker->log(FamicomThread::tr("Read File error."));
+        return false;
+    }
+    emit worker->log(FamicomThread::tr("Read %1 Bytes").arg(size));
+    return true;
+}
+
+// Through a temporary file renamed over the target only when complete, so
+// a failed write never damages a file that was there before.
+bool writeOutput(FamicomThread *worker) {
+    QSaveFile file(worker->fileName);
+    const auto size = static_cast<qint64>(worker->buffer.size());
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char *>(worker->buffer.data()), size) != size ||
+        !file.commit()) {
+        emit worker->log(FamicomThread::tr("Save file error."));
+        return false;
+    }
+    return true;
+}
+
+bool runSteps(FamicomThread *worker) {
+    if (findDevice(0) == 0) {
+        emit worker->log(FamicomThread::tr("Can not found device."));
+        return false;
+    }
+    if (!enterBusMode(worker)) {
+        emit worker->log(FamicomThread::tr("Initialize device error."));
+        return false;
+    }
+    const bool flashWrite = worker->operation == OpGbFlashRom || worker->operation == OpGbaFlashRom;
+    const int size = std::max(bufferSize(worker), 0);
+    if (flashWrite && !fetchWriteKey()) {
+        emit worker->log(FamicomThread::tr("Initialize device error."));
+        return false;
+    }
+    worker->buffer.assign(static_cast<size_t>(size), 0);
+
+    if (readsInputFile(worker->operation) && !readInput(worker, size)) {
+        return false;
+    }
+    if (!runOperationScript(worker)) {
+        return false;
+    }
+    if (writesOutputFile(worker->operation) && !writeOutput(worker)) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void FamicomThread::run() {
-    emit log(tr("Operation is not available in this build."));
+    cancelFlag = 0;
+    transferred = 0;
+    buffer.clear();
+
+    const bool ok = runSteps(this);
+
+    std::vector<uint8_t>().swap(buffer);
     emit set_progress(1, 1);
-    emit error(0);
+    emit error(ok ? 1 : 0);
 }

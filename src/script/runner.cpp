@@ -1,0 +1,161 @@
+#include "script/runner.h"
+
+#include "device/bus_access.h"
+#include "device/transfers.h"
+#include "script/natives.h"
+#include "script/script.h"
+#include "worker/famicom_thread.h"
+
+#include <sqstdio.h>
+
+#include <QByteArray>
+#include <QObject>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+struct NativeBinding {
+    const char *name;
+    SQFUNCTION function;
+};
+
+// The natives an operation may use, in binding order; false for an
+// operation the scripts cannot carry out.
+bool nativesFor(int operation, std::vector<NativeBinding> &natives) {
+    switch (operation) {
+    case OpGbDumpRom:
+    case OpGbDumpSave:
+        natives = {{"cpu_write", nativeCpuWrite}, {"cpu_read", nativeGbCpuRead}};
+        return true;
+    case OpGbFlashRom:
+        natives = {{"cpu_write", nativeCpuWrite},
+                   {"rom_write", nativeRomWrite},
+                   {"rom_flash_cfg", nativeRomFlashCfg}};
+        return true;
+    case OpGbWriteSave:
+        natives = {{"cpu_write", nativeCpuWrite}, {"ram_write", nativeGbRamWrite}};
+        return true;
+    case OpGbaDumpRom:
+        natives = {{"cpu_read", nativeGbaCpuRead}};
+        return true;
+    case OpGbaDumpSave:
+        natives = {{"ram_read", nativeRamRead}};
+        return true;
+    case OpGbaWriteSave:
+        natives = {{"ram_write", nativeGbaRamWrite}, {"ram_erase", nativeRamErase}};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Runner texts are translated in the generic object context.
+void say(FamicomThread *worker, const QString &text) {
+    emit worker->log(text);
+}
+
+enum class EraseTarget { GbRom, GbaSave };
+
+// A chip erase gives no completion signal: the only sign is that the
+// first byte reads 0xFF. Polls once a second until it does, or until the
+// user cancels. A read that fails leaves the probe at 0, never "erased".
+bool awaitErase(FamicomThread *worker, EraseTarget target) {
+    for (;;) {
+        delayMs(1000);
+        uint8_t probe[10] = {};
+        if (target == EraseTarget::GbRom) {
+            busAccess().gbRead(0, probe, 1);
+        } else {
+            readGbaSram(0, probe, sizeof probe);
+        }
+        if (probe[0] == 0xFF) {
+            return true;
+        }
+        if (worker->cancelFlag == 1) {
+            return false;
+        }
+    }
+}
+
+bool callEntry(HSQUIRRELVM vm, FamicomThread *worker, const char *name, int32_t a, int32_t b) {
+    return SQ_SUCCEEDED(callScriptEntry(vm, name, worker, {a, b}));
+}
+
+bool writeSave(HSQUIRRELVM vm, FamicomThread *worker) {
+    say(worker, QObject::tr("Start write save..."));
+    const bool ok = callEntry(vm, worker, "save_write", worker->ramSize, worker->ramSize);
+    say(worker, QObject::tr("Write save finish."));
+    return ok;
+}
+
+} // namespace
+
+bool runOperationScript(FamicomThread *worker) {
+    std::vector<NativeBinding> natives;
+    if (!nativesFor(worker->operation, natives)) {
+        say(worker, QObject::tr("Unknow operate!"));
+        return false;
+    }
+    HSQUIRRELVM vm = createScriptVm(worker);
+    for (const NativeBinding &native : natives) {
+        registerNative(vm, native.name, native.function);
+    }
+    const bool ok = dispatchOperation(vm, worker);
+    sq_pop(vm, 1);
+    sq_close(vm);
+    return ok;
+}
+
+bool dispatchOperation(HSQUIRRELVM vm, FamicomThread *worker) {
+    const QByteArray path = worker->scriptPath.toLocal8Bit();
+    if (SQ_FAILED(sqstd_dofile(vm, path.constData(), SQFalse, SQTrue))) {
+        say(worker, QObject::tr("dump core script error\n"));
+        return false;
+    }
+
+    switch (worker->operation) {
+    case OpGbDumpRom:
+    case OpGbaDumpRom: {
+        say(worker, QObject::tr("Start dump rom..."));
+        const bool ok = callEntry(vm, worker, "cpu_dump", worker->romSize, worker->romSize);
+        say(worker, QObject::tr("Dump rom finish."));
+        return ok;
+    }
+    case OpGbDumpSave:
+    case OpGbaDumpSave: {
+        say(worker, QObject::tr("Start dump save..."));
+        const bool ok = callEntry(vm, worker, "save_dump", worker->ramSize, worker->ramSize);
+        say(worker, QObject::tr("Dump save finish."));
+        return ok;
+    }
+    case OpGbWriteSave:
+        return writeSave(vm, worker);
+    case OpGbaWriteSave:
+        if (worker->gbaRamType == 1) {
+            say(worker, QObject::tr("Start erase flash chip..."));
+            eraseGbaSave();
+            if (!awaitErase(worker, EraseTarget::GbaSave)) {
+                return false;
+            }
+            say(worker, QObject::tr("Erase flash chip finish."));
+        }
+        return writeSave(vm, worker);
+    case OpGbFlashRom: {
+        say(worker, QObject::tr("Start erase flash chip..."));
+        // The erase wait decides: a script whose erase entry fails or is
+        // missing still gets its flash call once the chip reads blank.
+        callEntry(vm, worker, "cpu_erase", worker->romSize, worker->flash16Bit);
+        if (!awaitErase(worker, EraseTarget::GbRom)) {
+            return false;
+        }
+        say(worker, QObject::tr("Erase flash chip finish."));
+        say(worker, QObject::tr("Start flash ROM..."));
+        const bool ok = callEntry(vm, worker, "cpu_flash", worker->romSize, worker->romSize);
+        say(worker, QObject::tr("Flash ROM finish."));
+        return ok;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,14 @@
+// Carries out the cartridge part of one operation with its mapper script.
+#pragma once
+
+#include <squirrel.h>
+
+class FamicomThread;
+
+// Creates a VM, binds the operation's natives, runs the script's entry
+// points and closes the VM. True when the entry points succeeded.
+bool runOperationScript(FamicomThread *worker);
+
+// Loads the script file into vm and calls the operation's entry points,
+// framing each step with a log line.
+bool dispatchOperation(HSQUIRRELVM vm, FamicomThread *worker);
