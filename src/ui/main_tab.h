@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class Console;
@@ -23,6 +24,11 @@ public:
     Settings *settings() const { return settingsPanel; }
     Console *console() const { return logView; }
     FamicomThread *worker() const { return thread.get(); }
+
+    // How a command asks for its file: (save dialog?, caption, filter) to a
+    // name, empty when cancelled. Left empty, the toolkit's dialogs are shown;
+    // tests answer here instead of a window.
+    std::function<QString(bool save, const QString &caption, const QString &filter)> fileDialog;
 
 public slots:
     void push_info();
