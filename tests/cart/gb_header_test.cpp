@@ -1,0 +1,143 @@
+#include "cart_builder.h"
+#include "gb_header.h"
+#include "header_logos.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> gbRom(uint8_t cartType, uint8_t romCode = 0x00, uint8_t ramCode = 0x00) {
+    testcart::GbCartSpec spec;
+    spec.cartType = cartType;
+    std::vector<uint8_t> rom = testcart::buildGbRom(spec);
+    // The decoder sees the 8192 bytes the Info command reads. The size codes
+    // are written by hand: some of them are not sizes the builder can make.
+    rom.resize(8192);
+    rom[0x0148] = romCode;
+    rom[0x0149] = ramCode;
+    return rom;
+}
+
+GbHeaderInfo decoded(const std::vector<uint8_t> &rom) {
+    GbHeaderInfo info;
+    EXPECT_TRUE(decodeGbHeader(rom.data(), info));
+    return info;
+}
+
+TEST(GbHeader, LogoIsTheOneTheBuilderWrites) {
+    ASSERT_EQ(sizeof kGbLogo, testcart::kGbLogo.size());
+    EXPECT_EQ(0, std::memcmp(kGbLogo, testcart::kGbLogo.data(), sizeof kGbLogo));
+}
+
+struct TypeCase {
+    uint8_t code;
+    const char *name;
+    int mapperRow;
+};
+
+TEST(GbHeader, CartridgeTypeNamesAndMapperRows) {
+    const TypeCase cases[] = {
+        {0x00, "ROM ONLY", 0},
+        {0x03, "ROM+MBC1+RAM+BATT", 1},
+        {0x06, "ROM+MBC2+BATTERY", 2},
+        {0x09, "ROM+RAM+BATTERY", 0},
+        {0x0D, "ROM+MMMO1+SRAM+BATT", 0},
+        {0x10, "ROM+MBC3+TIMER+RAM+BAT", 3},
+        {0x15, "ROM+MBC4", 4},
+        {0x1B, "ROM+MBC5+RAM+BATT", 4},
+        {0x1E, "ROM+MBC5+RUMBLE+SRAM+BATT", 4},
+        {0x1F, "Pocket Camera", 4},
+        {0x22, "ROM+MBC7+BATT", 5},
+        {0x56, "GameShark V3.0", 4},
+        {0xFD, "Bandai TAMA5", 4},
+        {0xFE, "Hudson HuC-3", 4},
+        {0xFF, "HuC1+RAM+BATTERY", 6},
+        {0x04, "Unknow Cartridge Type4", 4},
+        {0x20, "Unknow Cartridge Type32", 4},
+        {0xFB, "Unknow Cartridge Type251", 4},
+    };
+    for (const TypeCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << int(c.code));
+        const GbHeaderInfo info = decoded(gbRom(c.code));
+        EXPECT_EQ(info.cartTypeName.toStdString(), c.name);
+        EXPECT_EQ(info.mapperRow, c.mapperRow);
+    }
+}
+
+TEST(GbHeader, RomSizeCodes) {
+    const std::pair<uint8_t, uint32_t> cases[] = {
+        {0x00, 32768},   {0x01, 65536},   {0x04, 524288},  {0x05, 1048576}, {0x08, 8388608},
+        {0x52, 2097152}, {0x53, 2097152}, {0x54, 2097152}, {0x09, 32768},   {0xFF, 32768},
+    };
+    for (const auto &[code, bytes] : cases) {
+        SCOPED_TRACE(testing::Message() << "ROM code 0x" << std::hex << int(code));
+        EXPECT_EQ(decoded(gbRom(0x19, code)).romSize, bytes);
+    }
+}
+
+struct RamCase {
+    uint8_t cartType;
+    uint8_t code;
+    uint32_t bytes;
+};
+
+TEST(GbHeader, RamSizeCodesAndTheMbc2InternalRam) {
+    const RamCase cases[] = {
+        {0x01, 0x00, 0},     // no RAM declared, none there
+        {0x05, 0x00, 512},   // MBC2 keeps its RAM inside the controller
+        {0x06, 0x00, 512},   //
+        {0x06, 0x03, 32768}, // a declared size wins even on MBC2
+        {0x1B, 0x01, 2048},    {0x1B, 0x02, 8192},   {0x1B, 0x03, 32768}, {0x1B, 0x04, 65536},
+        {0x1B, 0x05, 131072},  {0x1B, 0x06, 262144}, {0x1B, 0x07, 512},   {0x1B, 0x08, 1048576},
+        {0x1B, 0x09, 2097152}, {0x1B, 0x0A, 0},      {0x1B, 0xFF, 0},
+    };
+    for (const RamCase &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "type 0x" << std::hex << int(c.cartType) << " RAM code 0x" << int(c.code));
+        EXPECT_EQ(decoded(gbRom(c.cartType, 0x00, c.code)).ramSize, c.bytes);
+    }
+}
+
+TEST(GbHeader, TitleRunsToTheFirstZeroOrAllSixteenBytes) {
+    std::vector<uint8_t> rom = gbRom(0x00);
+    std::memcpy(&rom[0x0134], "ABCDEFGHIJKLMNOP", 16); // 0x0143 is part of the title then
+    EXPECT_EQ(decoded(rom).title, QStringLiteral("ABCDEFGHIJKLMNOP"));
+
+    std::memset(&rom[0x0134], 0, 16);
+    EXPECT_EQ(decoded(rom).title, QString());
+
+    std::memcpy(&rom[0x0134], "POK\xC3\x89MON\0XYZ", 12); // text after the zero is ignored
+    EXPECT_EQ(decoded(rom).title, QString::fromUtf8("POK\xC3\x89MON"));
+}
+
+TEST(GbHeader, OneLogoByteOffLeavesTheRecordUntouched) {
+    for (size_t offset : {size_t{0}, size_t{23}, kGbLogoSize - 1}) {
+        SCOPED_TRACE(testing::Message() << "logo byte " << offset);
+        std::vector<uint8_t> rom = gbRom(0x1B, 0x05, 0x03);
+        rom[kGbLogoOffset + offset] ^= 0x01;
+        GbHeaderInfo info;
+        info.title = QStringLiteral("before");
+        info.cartTypeName = QStringLiteral("kept");
+        info.romSize = 7;
+        info.ramSize = 9;
+        info.mapperRow = 3;
+        EXPECT_FALSE(decodeGbHeader(rom.data(), info));
+        EXPECT_EQ(info.title, QStringLiteral("before"));
+        EXPECT_EQ(info.cartTypeName, QStringLiteral("kept"));
+        EXPECT_EQ(info.romSize, 7u);
+        EXPECT_EQ(info.ramSize, 9u);
+        EXPECT_EQ(info.mapperRow, 3);
+    }
+}
+
+TEST(GbHeader, GbaImageIsNotAGbHeader) {
+    std::vector<uint8_t> rom = testcart::buildGbaRom(testcart::GbaCartSpec{});
+    rom.resize(8192);
+    GbHeaderInfo info;
+    EXPECT_FALSE(decodeGbHeader(rom.data(), info));
+}
+
+} // namespace
