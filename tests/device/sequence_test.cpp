@@ -1,0 +1,171 @@
+// Request sequences, one command-file write at a time, and what a routine
+// does when one write in the middle fails.
+#include "recording_platform.h"
+
+#include "device_link.h"
+#include "frames.h"
+#include "transfers.h"
+#include "write_cipher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes pattern(size_t len) {
+    Bytes out(len);
+    for (size_t i = 0; i < len; ++i) {
+        out[i] = static_cast<uint8_t>((i * 7 + (i >> 8) * 13) & 0xFF);
+    }
+    return out;
+}
+
+uint32_t le(const Bytes &frame, size_t at, size_t width) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < width; ++i) {
+        value |= static_cast<uint32_t>(frame[at + i]) << (8 * i);
+    }
+    return value;
+}
+
+class Sequences : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recordingBoard() = RecordingBoard{};
+        Bytes reply = pattern(0x10000);
+        std::memcpy(reply.data() + kFirmwareOffset, "KDX_PCB02_FW303", 16);
+        recordingBoard().files["E:\\V-DRIVER.DMP"] = reply;
+        ASSERT_EQ(findDevice(0), 1);
+        recordingBoard().events.clear();
+    }
+    RecordingBoard &board() { return recordingBoard(); }
+};
+
+TEST_F(Sequences, EepromWritesSendEachHalfBlockAsAWriteOfItsOwn) {
+    const Bytes src = pattern(8192);
+    struct Case {
+        const char *name;
+        int (*routine)(uint32_t, const uint8_t *, uint32_t);
+        uint32_t address, len;
+        int result;
+        uint8_t code;
+        std::vector<uint32_t> addresses; // one per write, in order
+        size_t addressWidth;
+    };
+    const Case cases[] = {
+        {"4K, address ignored",
+         writeGbaEeprom4k,
+         0x0300,
+         512,
+         512,
+         CmdGbaEeprom4kWrite,
+         {0, 256},
+         4},
+        {"64K, one block at 0x40",
+         writeGbaEeprom64k,
+         0x40,
+         512,
+         512,
+         CmdGbaEeprom64kWrite,
+         {0x40, 0x140},
+         2},
+        {"64K, a partial last block is padded",
+         writeGbaEeprom64k,
+         0,
+         600,
+         600,
+         CmdGbaEeprom64kWrite,
+         {0, 256, 512, 768},
+         2},
+    };
+    for (const Case &c : cases) {
+        board().writes.clear();
+        EXPECT_EQ(c.routine(c.address, src.data(), c.len), c.result) << c.name;
+        ASSERT_EQ(board().writes.size(), c.addresses.size()) << c.name;
+        for (size_t k = 0; k < c.addresses.size(); ++k) {
+            const Bytes &frame = board().writes[k];
+            ASSERT_EQ(frame.size(), kFrameSize) << c.name << ", write " << k;
+            EXPECT_TRUE(frameIsValid(frame.data()));
+            EXPECT_EQ(frame[1], GroupGba);
+            EXPECT_EQ(frame[2], c.code);
+            EXPECT_EQ(le(frame, 4, 4), c.addresses[k]) << c.name << ", write " << k;
+            EXPECT_EQ(le(frame, 8, 2), 0u) << "the length field stays zero";
+            const size_t from = 256 * k;
+            const size_t have = from < c.len ? std::min<size_t>(256, c.len - from) : 0;
+            EXPECT_TRUE(std::equal(frame.begin() + 12, frame.begin() + 12 + static_cast<long>(have),
+                                   src.begin() + static_cast<long>(from)))
+                << c.name << ", write " << k;
+            EXPECT_TRUE(std::all_of(frame.begin() + 12 + static_cast<long>(have),
+                                    frame.begin() + 510, [](uint8_t b) { return b == 0; }))
+                << c.name << ", write " << k;
+        }
+    }
+    board().writes.clear();
+    EXPECT_EQ(writeGbaEeprom64k(0, src.data(), 8192), 8192);
+    ASSERT_EQ(board().writes.size(), 32u);
+    for (size_t k = 0; k < 32; ++k) {
+        EXPECT_EQ(le(board().writes[k], 4, 2), 256 * k);
+    }
+}
+
+TEST_F(Sequences, ChunkedSaveReadsAlternateCommandAndReply) {
+    Bytes dst(131072);
+    ASSERT_EQ(readGbaFlash128k(0, dst.data(), 131072), 131072);
+    ASSERT_EQ(board().writes.size(), 32u);
+    for (size_t k = 0; k < 32; ++k) {
+        const Bytes &frame = board().writes[k];
+        EXPECT_EQ(frame[2], CmdGbaFlash128Read);
+        EXPECT_EQ(le(frame, 4, 4), 4096 * k) << "chunk " << k;
+        EXPECT_EQ(le(frame, 8, 2), 4096u);
+        EXPECT_EQ(board().events[2 * k], "write");
+        EXPECT_EQ(board().events[2 * k + 1], "read V-DRIVER.DMP");
+    }
+    EXPECT_EQ(board().writes[16][6], 0x01) << "the 17th command reads the second bank";
+
+    board().writes.clear();
+    ASSERT_EQ(readGbaSram(0x100, dst.data(), 10000), 10000);
+    ASSERT_EQ(board().writes.size(), 3u);
+    EXPECT_EQ(le(board().writes[2], 4, 4), 0x100u + 8192);
+    EXPECT_EQ(le(board().writes[2], 8, 2), 10000u - 8192);
+}
+
+// Mended faults: a write that fails in the middle of a request ends it
+// with 0, and nothing after it is sent.
+TEST_F(Sequences, AFailedWriteInTheMiddleEndsTheRequest) {
+    const Bytes src = pattern(8192);
+    Bytes dst(16384);
+    struct Case {
+        const char *name;
+        std::function<int()> call;
+        int failWrite;
+        size_t attempts; // writes tried, the failed one included
+    };
+    const Case cases[] = {
+        {"EEPROM 4K, first half", [&] { return writeGbaEeprom4k(0, src.data(), 512); }, 0, 1},
+        {"EEPROM 4K, second half", [&] { return writeGbaEeprom4k(0, src.data(), 512); }, 1, 2},
+        {"EEPROM 64K, fifth frame", [&] { return writeGbaEeprom64k(0, src.data(), 8192); }, 4, 5},
+        {"SRAM read, second chunk", [&] { return readGbaSram(0, dst.data(), 12288); }, 1, 2},
+        {"flash 64K read, first chunk", [&] { return readGbaFlash64k(0, dst.data(), 8192); }, 0, 1},
+        {"flash 128K read, fourth chunk", [&] { return readGbaFlash128k(0, dst.data(), 16384); }, 3,
+         4},
+        {"EEPROM 64K read", [&] { return readGbaEeprom64k(0, dst.data(), 8192); }, 0, 1},
+        {"GBA ROM address", [&] { return readGbaRom(0x100000, dst.data(), 4096); }, 0, 1},
+    };
+    for (const Case &c : cases) {
+        board().writeAttempts = 0;
+        board().failWrite = c.failWrite;
+        board().events.clear();
+        EXPECT_EQ(c.call(), 0) << c.name;
+        EXPECT_EQ(static_cast<size_t>(board().writeAttempts), c.attempts) << c.name;
+        EXPECT_EQ(board().events.back(), "fail") << c.name << ": nothing read after the failure";
+    }
+}
+
+} // namespace
