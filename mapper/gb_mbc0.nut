@@ -1,7 +1,8 @@
 // No memory controller: 32 KiB of ROM wired straight to 0x0000-0x7FFF and, on
 // some boards, up to 8 KiB of RAM at 0xA000-0xBFFF with no enable register.
-// Nothing here writes to 0x0000-0x7FFF: with no controller to take them,
-// such writes would reach the ROM chip.
+// Dumps and save transfers write nothing to 0x0000-0x7FFF: with no
+// controller to take them, such writes reach the ROM chip. Only a flash
+// cartridge of this shape is meant to see them.
 
 const ROM_MAX = 0x8000;
 const RAM_MAX = 0x2000;
@@ -29,4 +30,34 @@ function save_dump(h, size, unused) {
 function save_write(h, size, unused) {
     check_ram(size);
     ram_write(h, 0xA000, size);
+}
+
+// ---- Rewritable flash cartridges ---------------------------------------
+// A byte-wide chip takes its unlock cycles at 0x555/0x2AA. A word-wide chip
+// wired in byte mode sees every word address doubled: 0xAAA/0x555. The
+// board's two program variants run the per-byte program sequence at one of
+// those address pairs; rom_flash_cfg bit 0 picks the word-wide one.
+flash_is16 <- 0; // remembered from cpu_erase for cpu_flash
+
+// Chip erase: 0xF0 first, since a chip left in query mode ignores unlocks;
+// then unlock, 0x80, unlock, 0x10. The chip then reads 0xFF at 0 when done.
+function erase_chip(h, is16) {
+    local a = is16 ? 0xAAA : 0x555;
+    local b = is16 ? 0x555 : 0x2AA;
+    cpu_write(h, 0x0000, 0xF0, a, 0xAA, b, 0x55, a, 0x80, a, 0xAA, b, 0x55, a, 0x10);
+}
+
+function cpu_erase(h, size, is16) {
+    if (size <= 0 || size > ROM_MAX)
+        fail(size + " bytes to flash: without a memory controller at most 32 KiB are mapped; nothing was erased, press Cancel");
+    ::flash_is16 = is16 ? 1 : 0;
+    erase_chip(h, ::flash_is16);
+}
+
+// No banking: the whole image in one program request.
+function cpu_flash(h, size, unused) {
+    if (size <= 0 || size > ROM_MAX)
+        fail(size + " bytes to flash: without a memory controller at most 32 KiB are mapped");
+    rom_flash_cfg(h, ::flash_is16);
+    rom_write(h, 0x0000, size);
 }

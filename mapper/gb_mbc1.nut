@@ -82,3 +82,49 @@ function save_write(h, size, unused) {
     }
     close_ram(h);
 }
+
+// ---- Rewritable flash cartridges ---------------------------------------
+// A byte-wide chip takes its unlock cycles at 0x555/0x2AA. A word-wide chip
+// wired in byte mode sees every word address doubled: 0xAAA/0x555. The
+// board's two program variants run the per-byte program sequence at one of
+// those address pairs; rom_flash_cfg bit 0 picks the word-wide one.
+flash_is16 <- 0; // remembered from cpu_erase for cpu_flash
+
+// Chip erase: 0xF0 first, since a chip left in query mode ignores unlocks;
+// then unlock, 0x80, unlock, 0x10. The chip then reads 0xFF at 0 when done.
+function erase_chip(h, is16) {
+    local a = is16 ? 0xAAA : 0x555;
+    local b = is16 ? 0x555 : 0x2AA;
+    cpu_write(h, 0x0000, 0xF0, a, 0xAA, b, 0x55, a, 0x80, a, 0xAA, b, 0x55, a, 0x10);
+}
+
+// Program data cycles in 0x4000-0x5FFF also load BANK2 and those in
+// 0x6000-0x7FFF the mode, so beyond 512 KiB (where BANK2 drives ROM address
+// lines) the bank would move under the write. Such images are refused.
+const FLASH_MAX = 0x80000;
+
+function check_flash(size) {
+    if (size <= 0 || size > FLASH_MAX)
+        fail(size + " bytes to flash: MBC1 banking keeps still for at most 512 KiB while programming; nothing was erased, press Cancel");
+}
+
+function cpu_erase(h, size, is16) {
+    check_flash(size);
+    ::flash_is16 = is16 ? 1 : 0;
+    erase_chip(h, ::flash_is16);
+}
+
+function cpu_flash(h, size, unused) {
+    check_flash(size);
+    rom_flash_cfg(h, ::flash_is16);
+    for (local pos = 0; pos < size; pos += ROM_BANK) {
+        local bank = pos / ROM_BANK;
+        local window = 0x0000;
+        if (bank > 0) {
+            cpu_write(h, 0x6000, 0x00, 0x4000, 0x00, 0x2000, bank);
+            window = 0x4000;
+        }
+        rom_write(h, window, size - pos < ROM_BANK ? size - pos : ROM_BANK);
+    }
+    reset_banks(h);
+}

@@ -67,3 +67,37 @@ function save_write(h, size, unused) {
     }
     cpu_write(h, 0x4000, 0x00, 0x0000, 0x00);
 }
+
+// ---- Rewritable flash cartridges ---------------------------------------
+// A byte-wide chip takes its unlock cycles at 0x555/0x2AA. A word-wide chip
+// wired in byte mode sees every word address doubled: 0xAAA/0x555. The
+// board's two program variants run the per-byte program sequence at one of
+// those address pairs; rom_flash_cfg bit 0 picks the word-wide one.
+flash_is16 <- 0; // remembered from cpu_erase for cpu_flash
+
+// Chip erase: 0xF0 first, since a chip left in query mode ignores unlocks;
+// then unlock, 0x80, unlock, 0x10. The chip then reads 0xFF at 0 when done.
+function erase_chip(h, is16) {
+    local a = is16 ? 0xAAA : 0x555;
+    local b = is16 ? 0x555 : 0x2AA;
+    cpu_write(h, 0x0000, 0xF0, a, 0xAA, b, 0x55, a, 0x80, a, 0xAA, b, 0x55, a, 0x10);
+}
+
+function cpu_erase(h, size, is16) {
+    if (size <= 0 || size > ROM_MAX)
+        fail(size + " bytes to flash: MBC3 addresses 16 KiB to 4 MiB; nothing was erased, press Cancel");
+    ::flash_is16 = is16 ? 1 : 0;
+    erase_chip(h, ::flash_is16);
+}
+
+// Data cycles in 0x4000-0x7FFF also land in RAMB and the clock latch, which
+// do not steer the ROM; bank 0 goes through its fixed window.
+function cpu_flash(h, size, unused) {
+    check_rom(size);
+    rom_flash_cfg(h, ::flash_is16);
+    for (local pos = 0; pos < size; pos += ROM_BANK) {
+        local window = select_rom(h, pos / ROM_BANK);
+        rom_write(h, window, size - pos < ROM_BANK ? size - pos : ROM_BANK);
+    }
+    cpu_write(h, 0x2000, 0x01);
+}

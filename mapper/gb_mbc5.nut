@@ -61,3 +61,42 @@ function save_write(h, size, unused) {
     }
     cpu_write(h, 0x4000, 0x00, 0x0000, 0x00);
 }
+
+// ---- Rewritable flash cartridges ---------------------------------------
+// A byte-wide chip takes its unlock cycles at 0x555/0x2AA. A word-wide chip
+// wired in byte mode sees every word address doubled: 0xAAA/0x555. The
+// board's two program variants run the per-byte program sequence at one of
+// those address pairs; rom_flash_cfg bit 0 picks the word-wide one.
+flash_is16 <- 0; // remembered from cpu_erase for cpu_flash
+
+// Chip erase: 0xF0 first, since a chip left in query mode ignores unlocks;
+// then unlock, 0x80, unlock, 0x10. The chip then reads 0xFF at 0 when done.
+function erase_chip(h, is16) {
+    local a = is16 ? 0xAAA : 0x555;
+    local b = is16 ? 0x555 : 0x2AA;
+    cpu_write(h, 0x0000, 0xF0, a, 0xAA, b, 0x55, a, 0x80, a, 0xAA, b, 0x55, a, 0x10);
+}
+
+// A size the controller cannot address stops here, before anything is erased.
+function cpu_erase(h, size, is16) {
+    if (size <= 0 || size > ROM_MAX)
+        fail(size + " bytes to flash: MBC5 addresses 16 KiB to 8 MiB; nothing was erased, press Cancel");
+    ::flash_is16 = is16 ? 1 : 0;
+    erase_chip(h, ::flash_is16);
+}
+
+// Bank 0 through its fixed window; data cycles there also hit ROMB0/ROMB1,
+// which only steer 0x4000-0x7FFF and are set again before the next bank.
+function cpu_flash(h, size, unused) {
+    check_rom(size);
+    rom_flash_cfg(h, ::flash_is16);
+    for (local pos = 0; pos < size; pos += ROM_BANK) {
+        local window = 0x0000;
+        if (pos > 0) {
+            select_rom(h, pos / ROM_BANK);
+            window = 0x4000;
+        }
+        rom_write(h, window, size - pos < ROM_BANK ? size - pos : ROM_BANK);
+    }
+    select_rom(h, 1);
+}
