@@ -1,0 +1,293 @@
+#include "board.h"
+
+#include "frame_log.h"
+#include "frames.h"
+
+#include <algorithm>
+#include <random>
+
+namespace board {
+
+namespace {
+
+uint32_t le16(const uint8_t *p) {
+    return static_cast<uint32_t>(p[0] | (p[1] << 8));
+}
+uint32_t le24(const uint8_t *p) {
+    return le16(p) | (static_cast<uint32_t>(p[2]) << 16);
+}
+uint32_t le32(const uint8_t *p) {
+    return le24(p) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+void systemEntropy(uint8_t *dst, size_t len) {
+    std::random_device device;
+    for (size_t i = 0; i < len; ++i)
+        dst[i] = static_cast<uint8_t>(device());
+}
+
+// GBA flash save command cycles, on the 16-bit save bus.
+constexpr uint16_t kGbaUnlockA = 0x5555;
+constexpr uint16_t kGbaUnlockB = 0x2AAA;
+
+} // namespace
+
+Board::Board(std::unique_ptr<Cartridge> cartridge, const std::string &firmware)
+    : cartridge_(cartridge ? std::move(cartridge) : std::make_unique<EmptySlot>()),
+      entropy_(systemEntropy) {
+    std::copy_n(firmware.begin(), std::min(firmware.size(), kFirmwareMax),
+                replyFile_.begin() + kFirmwareOffset);
+    // Until a key is handed out the board deciphers with eight zero bytes,
+    // the key the program falls back to when its request fails.
+    cipher_.setKey(key_.data(), 8);
+}
+
+void Board::log(const std::string &line) {
+    if (log_)
+        log_(line);
+}
+
+size_t Board::receive(const uint8_t *data, size_t len) {
+    size_t done = 0;
+    size_t at = 0;
+    for (; at + kFrameSize <= len; at += kFrameSize) {
+        const uint8_t *frame = data + at;
+        ++frames_;
+        if (!frameIsValid(frame)) {
+            log(describeFrame(frames_, frame, false,
+                              frame[kFrameMarkerOffset] != kFrameMarker ? "bad marker; ignored"
+                                                                        : "ignored"));
+            continue;
+        }
+        const std::string refusal = execute(frame);
+        log(describeFrame(frames_, frame, true, refusal.empty() ? "" : refusal + "; ignored"));
+        if (refusal.empty())
+            ++done;
+    }
+    if (at < len)
+        log("partial frame of " + std::to_string(len - at) +
+            " bytes at the end of the write; "
+            "ignored");
+    return done;
+}
+
+void Board::reply(const uint8_t *data, size_t len) {
+    std::copy_n(data, std::min<size_t>(len, kReplyAreaSize), replyFile_.begin());
+}
+
+std::string Board::execute(const uint8_t *frame) {
+    const uint8_t group = frame[kFrameGroupOffset];
+    const uint8_t code = frame[kFrameCodeOffset];
+    switch (group) {
+    case GroupBoard:
+        switch (code) {
+        case CmdSelectGb:
+            selected_ = Mode::Gb;
+            mode_ = Mode::Idle;
+            return "";
+        case CmdSelectGba:
+            selected_ = Mode::Gba;
+            mode_ = Mode::Idle;
+            return "";
+        case CmdGetWriteKey:
+            entropy_(key_.data(), key_.size());
+            cipher_.setKey(key_.data(), 8);
+            reply(key_.data(), key_.size());
+            return "";
+        }
+        return "unknown command";
+    case GroupGb:
+        if (code == CmdGbInit) {
+            if (selected_ != Mode::Gb)
+                return "GB bus not selected";
+            mode_ = Mode::Gb;
+            return "";
+        }
+        if (mode_ != Mode::Gb)
+            return "not in GB mode";
+        return executeGb(frame);
+    case GroupGba:
+        if (code == CmdGbaInit) {
+            if (selected_ != Mode::Gba)
+                return "GBA bus not selected";
+            mode_ = Mode::Gba;
+            return "";
+        }
+        if (mode_ != Mode::Gba)
+            return "not in GBA mode";
+        return executeGba(frame);
+    }
+    return "unknown group";
+}
+
+std::string Board::executeGb(const uint8_t *frame) {
+    const uint8_t code = frame[kFrameCodeOffset];
+    const uint16_t address = static_cast<uint16_t>(le16(frame + kGbAddressOffset));
+    const uint32_t length = le16(frame + kGbLengthOffset);
+    switch (code) {
+    case CmdGbBusWrite:
+        cartridge_->gbWrite(address, frame[kGbValueOffset]);
+        return "";
+    case CmdGbRamWrite:
+        if (length < 1 || length > kGbChunk)
+            return "length outside 1..480";
+        for (uint32_t i = 0; i < length; ++i)
+            cartridge_->gbWrite(static_cast<uint16_t>(address + i), frame[kGbDataOffset + i]);
+        return "";
+    case CmdGbFlashWrite:
+        return gbFlashWrite(frame, false);
+    case CmdGbFlashWriteAlt:
+        return gbFlashWrite(frame, true);
+    }
+    return "unknown command";
+}
+
+// The two flash write commands differ only in the addresses of the program
+// sequence the board puts on the bus for every byte: CmdGbFlashWrite uses
+// 0x555/0x2AA (a byte-wide chip), CmdGbFlashWriteAlt 0xAAA/0x555 (a word-wide
+// chip in byte mode, whose word addresses double on the byte bus).
+std::string Board::gbFlashWrite(const uint8_t *frame, bool wideChip) {
+    const uint16_t address = static_cast<uint16_t>(le16(frame + kGbAddressOffset));
+    const uint32_t length = le16(frame + kGbLengthOffset);
+    if (length < 1 || length > kGbChunk)
+        return "length outside 1..480";
+    uint8_t data[kGbChunk + 8];
+    std::copy_n(frame + kGbDataOffset, kGbChunk + 8, data);
+    // The head is one cipher block even when the chunk is shorter: the
+    // sender enciphered the 8 bytes that start the chunk.
+    cipher_.decipher(data);
+    const uint16_t unlockA = wideChip ? 0xAAA : 0x555;
+    const uint16_t unlockB = wideChip ? 0x555 : 0x2AA;
+    for (uint32_t i = 0; i < length; ++i) {
+        cartridge_->gbWrite(unlockA, 0xAA);
+        cartridge_->gbWrite(unlockB, 0x55);
+        cartridge_->gbWrite(unlockA, 0xA0);
+        cartridge_->gbWrite(static_cast<uint16_t>(address + i), data[i]);
+    }
+    return "";
+}
+
+void Board::gbaFlashBank(uint32_t bank) {
+    cartridge_->gbaSaveBusWrite(kGbaUnlockA, 0xAA);
+    cartridge_->gbaSaveBusWrite(kGbaUnlockB, 0x55);
+    cartridge_->gbaSaveBusWrite(kGbaUnlockA, 0xB0);
+    cartridge_->gbaSaveBusWrite(0x0000, static_cast<uint8_t>(bank));
+}
+
+std::string Board::executeGba(const uint8_t *frame) {
+    const uint8_t code = frame[kFrameCodeOffset];
+    const uint8_t *field = frame + kGbaAddressOffset;
+    const uint32_t length = le16(frame + kGbaLengthOffset);
+    const uint8_t *data = frame + kGbaDataOffset;
+    uint8_t buffer[kGbaReadChunk];
+
+    switch (code) {
+    case CmdGbaRomAddress:
+        gbaRomAddress_ = le24(field);
+        return "";
+
+    case CmdGbaSaveErase: {
+        static const uint16_t addresses[6] = {kGbaUnlockA, kGbaUnlockB, kGbaUnlockA,
+                                              kGbaUnlockA, kGbaUnlockB, kGbaUnlockA};
+        static const uint8_t values[6] = {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10};
+        for (int i = 0; i < 6; ++i)
+            cartridge_->gbaSaveBusWrite(addresses[i], values[i]);
+        return "";
+    }
+
+    case CmdGbaSramRead:
+    case CmdGbaFlash64Read:
+    case CmdGbaFlash128Read: {
+        if (length < 1 || length > kGbaReadChunk)
+            return "length outside 1..4096";
+        const uint32_t address = le24(field);
+        uint32_t bank = ~0u;
+        for (uint32_t i = 0; i < length; ++i) {
+            const uint32_t at = address + i;
+            if (code == CmdGbaFlash128Read && ((at >> 16) & 1) != bank) {
+                bank = (at >> 16) & 1;
+                gbaFlashBank(bank);
+            }
+            buffer[i] = cartridge_->gbaSaveBusRead(static_cast<uint16_t>(at));
+        }
+        reply(buffer, length);
+        return "";
+    }
+
+    case CmdGbaSramWrite:
+    case CmdGbaFlash64Write:
+    case CmdGbaFlash128Write: {
+        if (length < 1 || length > kGbaChunk)
+            return "length outside 1..256";
+        const uint32_t address = code == CmdGbaFlash128Write ? le24(field) : le16(field);
+        uint32_t bank = ~0u;
+        for (uint32_t i = 0; i < length; ++i) {
+            const uint32_t at = address + i;
+            if (code == CmdGbaSramWrite) {
+                cartridge_->gbaSaveBusWrite(static_cast<uint16_t>(at), data[i]);
+                continue;
+            }
+            if (code == CmdGbaFlash128Write && ((at >> 16) & 1) != bank) {
+                bank = (at >> 16) & 1;
+                gbaFlashBank(bank);
+            }
+            cartridge_->gbaSaveBusWrite(kGbaUnlockA, 0xAA);
+            cartridge_->gbaSaveBusWrite(kGbaUnlockB, 0x55);
+            cartridge_->gbaSaveBusWrite(kGbaUnlockA, 0xA0);
+            cartridge_->gbaSaveBusWrite(static_cast<uint16_t>(at), data[i]);
+        }
+        return "";
+    }
+
+    case CmdGbaEeprom4kRead:
+    case CmdGbaEeprom64kRead: {
+        if (length < 1 || length > kReplyAreaSize)
+            return "length outside 1..32768";
+        std::vector<uint8_t> bytes(length);
+        cartridge_->gbaEepromRead(code == CmdGbaEeprom4kRead ? 6 : 14, le16(field), bytes.data(),
+                                  length);
+        reply(bytes.data(), length);
+        return "";
+    }
+
+    case CmdGbaEeprom4kWrite:
+        // The small EEPROM's frames carry the whole 32-bit field: 0 or 256.
+        cartridge_->gbaEepromWrite(6, le32(field), data, kGbaChunk);
+        return "";
+    case CmdGbaEeprom64kWrite:
+        cartridge_->gbaEepromWrite(14, le16(field), data, kGbaChunk);
+        return "";
+    }
+    return "unknown command";
+}
+
+size_t Board::readReply(uint64_t offset, uint8_t *dst, size_t len) const {
+    if (offset >= kReplyFileSize)
+        return 0;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(len, kReplyFileSize - offset));
+    std::copy_n(replyFile_.begin() + offset, n, dst);
+    return n;
+}
+
+size_t Board::readWindow(uint64_t offset, uint8_t *dst, size_t len) {
+    if (offset >= kWindowFileSize)
+        return 0;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(len, kWindowFileSize - offset));
+    switch (mode_) {
+    case Mode::Gb:
+        // A 16-bit bus: reads past 0xFFFF wrap round to 0x0000.
+        for (size_t i = 0; i < n; ++i)
+            dst[i] = cartridge_->gbRead(static_cast<uint16_t>(offset + i));
+        break;
+    case Mode::Gba:
+        cartridge_->gbaReadRom(
+            static_cast<uint32_t>((uint64_t{gbaRomAddress_} * 2 + offset) % (32u << 20)), dst, n);
+        break;
+    case Mode::Idle:
+        std::fill_n(dst, n, 0xFF);
+        break;
+    }
+    return n;
+}
+
+} // namespace board

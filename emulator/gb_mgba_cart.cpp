@@ -1,0 +1,175 @@
+#include "gb_mgba_cart.h"
+
+#include <mgba-util/vfs.h>
+#include <mgba/core/core.h>
+#include <mgba/core/log.h>
+#include <mgba/gb/core.h>
+#include <mgba/gb/interface.h>
+#include <mgba/internal/gb/gb.h>
+
+#include <cstdarg>
+#include <mutex>
+
+namespace board {
+
+namespace {
+
+// mGBA reports every game-side mistake (writes to unmapped controller
+// registers and the like) on its log; scripts do that freely while probing,
+// so those lines would only drown the frame log.
+void discardLog(struct mLogger *, int, enum mLogLevel, const char *, va_list) {}
+
+void silenceMgba() {
+    static std::once_flag once;
+    static mLogger logger = {discardLog, nullptr};
+    std::call_once(once, [] { mLogSetDefaultLogger(&logger); });
+}
+
+// The cartridge answers on ROM (0x0000-0x7FFF) and external RAM
+// (0xA000-0xBFFF); the rest of the GB map is inside the console.
+bool onCartridge(uint16_t address) {
+    return address < 0x8000 || (address >= 0xA000 && address < 0xC000);
+}
+
+GB *gbOf(mCore *core) {
+    return static_cast<GB *>(core->board);
+}
+
+constexpr size_t kMbc2Cells = 512;
+
+} // namespace
+
+std::unique_ptr<MgbaGbCart> MgbaGbCart::create(std::vector<uint8_t> rom, std::string &error) {
+    silenceMgba();
+    if (rom.size() < 0x150) {
+        error = "the ROM image is smaller than a GB header (0x150 bytes)";
+        return nullptr;
+    }
+    std::unique_ptr<MgbaGbCart> cart(new MgbaGbCart());
+    cart->rom_ = std::move(rom);
+    mCore *core = GBCoreCreate();
+    if (core == nullptr || !core->init(core)) {
+        error = "mGBA could not create a GB core";
+        return nullptr;
+    }
+    cart->core_ = core;
+    mCoreInitConfig(core, nullptr);
+    VFile *romFile = VFileFromMemory(cart->rom_.data(), cart->rom_.size());
+    if (romFile == nullptr || !core->loadROM(core, romFile)) {
+        error = "mGBA does not accept the image as a GB/GBC ROM";
+        return nullptr;
+    }
+    // A memory-backed save keeps mGBA from touching any file: the board
+    // persists the RAM itself.
+    VFile *saveFile = VFileMemChunk(nullptr, 0);
+    if (saveFile == nullptr || !core->loadSave(core, saveFile)) {
+        error = "mGBA could not attach save RAM";
+        return nullptr;
+    }
+    core->reset(core);
+    return cart;
+}
+
+MgbaGbCart::~MgbaGbCart() {
+    if (core_ != nullptr) {
+        mCoreConfigDeinit(&core_->config);
+        core_->deinit(core_);
+    }
+}
+
+uint8_t MgbaGbCart::gbRead(uint16_t address) {
+    if (!onCartridge(address))
+        return 0xFF;
+    return static_cast<uint8_t>(core_->busRead8(core_, address));
+}
+
+void MgbaGbCart::gbWrite(uint16_t address, uint8_t value) {
+    if (onCartridge(address))
+        core_->busWrite8(core_, address, value);
+}
+
+bool MgbaGbCart::isMbc2() const {
+    return gbOf(core_)->memory.mbcType == GB_MBC2;
+}
+
+size_t MgbaGbCart::saveSize() const {
+    const GB *gb = gbOf(core_);
+    if (gb->memory.sram == nullptr || gb->sramSize == 0)
+        return 0;
+    return isMbc2() ? kMbc2Cells : gb->sramSize;
+}
+
+std::vector<uint8_t> MgbaGbCart::saveImage() const {
+    const GB *gb = gbOf(core_);
+    const size_t size = saveSize();
+    std::vector<uint8_t> image(size);
+    if (size == 0)
+        return image;
+    if (isMbc2()) {
+        // mGBA packs two 4-bit cells per byte, even cell in the low nibble.
+        for (size_t i = 0; i < size; ++i) {
+            const uint8_t packed = gb->memory.sram[i / 2];
+            image[i] = static_cast<uint8_t>(0xF0 | ((i & 1) ? packed >> 4 : packed & 0x0F));
+        }
+    } else {
+        std::memcpy(image.data(), gb->memory.sram, size);
+    }
+    return image;
+}
+
+bool MgbaGbCart::loadSaveImage(const std::vector<uint8_t> &image, std::string &error) {
+    const size_t size = saveSize();
+    if (image.size() != size) {
+        error = "the save file holds " + std::to_string(image.size()) +
+                " bytes, the cartridge's RAM " + std::to_string(size);
+        return false;
+    }
+    GB *gb = gbOf(core_);
+    if (size == 0)
+        return true;
+    if (isMbc2()) {
+        for (size_t i = 0; i < size; i += 2)
+            gb->memory.sram[i / 2] =
+                static_cast<uint8_t>((image[i] & 0x0F) | ((image[i + 1] & 0x0F) << 4));
+    } else {
+        std::memcpy(gb->memory.sram, image.data(), size);
+    }
+    return true;
+}
+
+std::string MgbaGbCart::controllerName() const {
+    switch (gbOf(core_)->memory.mbcType) {
+    case GB_MBC_NONE:
+        return "ROM only";
+    case GB_MBC1:
+        return "MBC1";
+    case GB_MBC2:
+        return "MBC2";
+    case GB_MBC3:
+        return "MBC3";
+    case GB_MBC3_RTC:
+        return "MBC3+RTC";
+    case GB_MBC5:
+        return "MBC5";
+    case GB_MBC5_RUMBLE:
+        return "MBC5+rumble";
+    case GB_MBC6:
+        return "MBC6";
+    case GB_MBC7:
+        return "MBC7";
+    case GB_MMM01:
+        return "MMM01";
+    case GB_HuC1:
+        return "HuC1";
+    case GB_HuC3:
+        return "HuC3";
+    case GB_POCKETCAM:
+        return "Pocket Camera";
+    case GB_TAMA5:
+        return "TAMA5";
+    default:
+        return "controller " + std::to_string(static_cast<int>(gbOf(core_)->memory.mbcType));
+    }
+}
+
+} // namespace board

@@ -1,0 +1,128 @@
+#include "gba_cart.h"
+
+#include <algorithm>
+
+namespace board {
+
+uint32_t gbaSaveSize(GbaSaveType type) {
+    switch (type) {
+    case GbaSaveType::None:
+        return 0;
+    case GbaSaveType::Sram:
+        return 0x8000;
+    case GbaSaveType::Flash64:
+        return 0x10000;
+    case GbaSaveType::Flash128:
+        return 0x20000;
+    case GbaSaveType::Eeprom4k:
+        return 0x200;
+    case GbaSaveType::Eeprom64k:
+        return 0x2000;
+    }
+    return 0;
+}
+
+bool parseGbaSaveType(const std::string &text, GbaSaveType &type) {
+    static const struct {
+        const char *name;
+        GbaSaveType type;
+    } names[] = {
+        {"none", GbaSaveType::None},         {"sram", GbaSaveType::Sram},
+        {"flash64", GbaSaveType::Flash64},   {"flash128", GbaSaveType::Flash128},
+        {"eeprom4k", GbaSaveType::Eeprom4k}, {"eeprom64k", GbaSaveType::Eeprom64k},
+    };
+    for (const auto &entry : names) {
+        if (text == entry.name) {
+            type = entry.type;
+            return true;
+        }
+    }
+    return false;
+}
+
+GbaCart::GbaCart(std::vector<uint8_t> rom, GbaSaveType saveType, Clock clock,
+                 std::chrono::milliseconds eraseTime)
+    : rom_(std::move(rom)), saveType_(saveType) {
+    if (rom_.size() > kBusBytes)
+        rom_.resize(kBusBytes); // the address counter cannot reach further
+    const uint32_t size = gbaSaveSize(saveType);
+    if (saveType == GbaSaveType::Flash64 || saveType == GbaSaveType::Flash128)
+        flash_ =
+            std::make_unique<FlashChip>(FlashChip::gbaSaveChip(size, std::move(clock), eraseTime));
+    else
+        memory_.assign(size, 0xFF);
+}
+
+void GbaCart::gbaReadRom(uint32_t byteAddress, uint8_t *dst, size_t len) {
+    for (size_t i = 0; i < len; ++i) {
+        const uint32_t at = static_cast<uint32_t>((byteAddress + i) % kBusBytes);
+        if (at < rom_.size()) {
+            dst[i] = rom_[at];
+        } else {
+            const uint32_t halfword = at >> 1;
+            dst[i] = static_cast<uint8_t>((at & 1) ? halfword >> 8 : halfword);
+        }
+    }
+}
+
+uint8_t GbaCart::gbaSaveBusRead(uint16_t address) {
+    if (saveType_ == GbaSaveType::Sram)
+        return memory_[address & 0x7FFF];
+    if (flash_)
+        return flash_->read(address);
+    return 0xFF;
+}
+
+void GbaCart::gbaSaveBusWrite(uint16_t address, uint8_t value) {
+    if (saveType_ == GbaSaveType::Sram)
+        memory_[address & 0x7FFF] = value;
+    else if (flash_)
+        flash_->write(address, value);
+}
+
+int GbaCart::eepromAddressBits() const {
+    if (saveType_ == GbaSaveType::Eeprom4k)
+        return 6;
+    if (saveType_ == GbaSaveType::Eeprom64k)
+        return 14;
+    return 0;
+}
+
+void GbaCart::gbaEepromRead(int addressBits, uint32_t byteAddress, uint8_t *dst, size_t len) {
+    if (addressBits != eepromAddressBits()) {
+        std::memset(dst, 0xFF, len);
+        return;
+    }
+    for (size_t i = 0; i < len; ++i)
+        dst[i] = memory_[(byteAddress + i) % memory_.size()];
+}
+
+void GbaCart::gbaEepromWrite(int addressBits, uint32_t byteAddress, const uint8_t *src,
+                             size_t len) {
+    if (addressBits != eepromAddressBits())
+        return;
+    for (size_t i = 0; i < len; ++i)
+        memory_[(byteAddress + i) % memory_.size()] = src[i];
+}
+
+std::vector<uint8_t> GbaCart::saveImage() const {
+    if (flash_)
+        return flash_->cells();
+    return memory_;
+}
+
+bool GbaCart::loadSaveImage(const std::vector<uint8_t> &image, std::string &error) {
+    const uint32_t size = gbaSaveSize(saveType_);
+    if (image.size() != size) {
+        error = "the save file holds " + std::to_string(image.size()) + " bytes, the " +
+                "cartridge's save memory " + std::to_string(size);
+        return false;
+    }
+    if (flash_)
+        flash_->cells() = image;
+    else
+        memory_ = image;
+    return true;
+}
+
+} // namespace board

@@ -1,0 +1,287 @@
+#include "options.h"
+
+#include "gb_flash_cart.h"
+#include "gb_mgba_cart.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace board {
+
+namespace {
+
+bool parseNumber(const std::string &text, uint64_t &value) {
+    if (text.empty() || text[0] == '-')
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    const unsigned long long n = std::strtoull(text.c_str(), &end, 0);
+    if (errno != 0 || end == text.c_str())
+        return false;
+    uint64_t scale = 1;
+    const std::string suffix(end);
+    if (suffix == "K" || suffix == "KiB")
+        scale = 1024;
+    else if (suffix == "M" || suffix == "MiB")
+        scale = 1024 * 1024;
+    else if (!suffix.empty())
+        return false;
+    value = n * scale;
+    return value / scale == n;
+}
+
+bool setSlot(Options &options, SlotKind kind, const std::string &option, std::string &error) {
+    if (options.slot != SlotKind::Unset) {
+        error = option + ": only one of --gb, --gba, --gb-flash and --empty may be given";
+        return false;
+    }
+    options.slot = kind;
+    return true;
+}
+
+std::string gbTitle(const std::vector<uint8_t> &rom) {
+    std::string title;
+    for (size_t i = 0x134; i < 0x143 && i < rom.size() && rom[i] != 0; ++i)
+        title += static_cast<char>(rom[i] >= 0x20 && rom[i] < 0x7F ? rom[i] : '?');
+    return title;
+}
+
+bool loadSave(const Options &options, Slot &slot, std::vector<uint8_t> &image, bool &exists,
+              std::string &error) {
+    exists = false;
+    if (options.savePath.empty())
+        return true;
+    if (!readWholeFile(options.savePath, image, exists, error))
+        return false;
+    slot.saveFile = SaveFile(options.savePath, exists ? image : std::vector<uint8_t>());
+    return true;
+}
+
+} // namespace
+
+std::string usageText() {
+    return "usage: kavo-board MOUNTPOINT CARTRIDGE [options]\n"
+           "cartridge (exactly one):\n"
+           "  --gb ROM [--save FILE]                     GB/GBC cartridge\n"
+           "  --gba ROM --save-type TYPE [--save FILE]   GBA cartridge; TYPE is none, sram,\n"
+           "                                             flash64, flash128, eeprom4k, eeprom64k\n"
+           "  --gb-flash BYTES --flash-width 8|16 [--rom FILE]\n"
+           "                                             GB flash cartridge, erased or preloaded\n"
+           "  --empty                                    no cartridge\n"
+           "options:\n"
+           "  --firmware TEXT   identification at 0x8000 of V-DRIVER.DMP (default "
+           "KDX_PCB02_FW303)\n"
+           "  --erase-ms N      how long a flash erase takes (default 1500)\n"
+           "  --log FILE        one line per frame received\n"
+           "  -f                stay in the foreground\n";
+}
+
+bool parseOptions(const std::vector<std::string> &args, Options &options, std::string &error) {
+    options = Options();
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        auto value = [&](std::string &out) {
+            if (i + 1 >= args.size()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "-f") {
+            options.foreground = true;
+        } else if (arg == "--gb" || arg == "--gba") {
+            if (!setSlot(options, arg == "--gb" ? SlotKind::Gb : SlotKind::Gba, arg, error) ||
+                !value(options.romPath))
+                return false;
+        } else if (arg == "--gb-flash") {
+            uint64_t bytes = 0;
+            if (!setSlot(options, SlotKind::GbFlash, arg, error) || !value(text))
+                return false;
+            // MBC5 banking reaches 512 banks of 16 KiB; a chip is a power of two.
+            if (!parseNumber(text, bytes) || bytes < 0x8000 || bytes > (8u << 20) ||
+                (bytes & (bytes - 1)) != 0) {
+                error = "--gb-flash: " + text + " is not a power of two from 32K to 8M bytes";
+                return false;
+            }
+            options.flashBytes = static_cast<uint32_t>(bytes);
+        } else if (arg == "--flash-width") {
+            if (!value(text))
+                return false;
+            if (text != "8" && text != "16") {
+                error = "--flash-width: " + text + " is neither 8 nor 16";
+                return false;
+            }
+            options.flashWidth = std::stoi(text);
+        } else if (arg == "--rom") {
+            if (!value(options.romPath))
+                return false;
+            if (options.slot != SlotKind::GbFlash) {
+                error = "--rom belongs after --gb-flash";
+                return false;
+            }
+        } else if (arg == "--empty") {
+            if (!setSlot(options, SlotKind::Empty, arg, error))
+                return false;
+        } else if (arg == "--save") {
+            if (!value(options.savePath))
+                return false;
+        } else if (arg == "--save-type") {
+            if (!value(text))
+                return false;
+            if (!parseGbaSaveType(text, options.saveType)) {
+                error = "--save-type: " + text +
+                        " is not one of none, sram, flash64, "
+                        "flash128, eeprom4k, eeprom64k";
+                return false;
+            }
+            options.saveTypeGiven = true;
+        } else if (arg == "--firmware") {
+            if (!value(options.firmware))
+                return false;
+            if (options.firmware.size() > 16) {
+                error = "--firmware: the identification holds at most 16 characters";
+                return false;
+            }
+        } else if (arg == "--erase-ms") {
+            uint64_t ms = 0;
+            if (!value(text))
+                return false;
+            if (!parseNumber(text, ms) || ms > 600000) {
+                error = "--erase-ms: " + text + " is not a number of milliseconds up to 600000";
+                return false;
+            }
+            options.eraseMs = static_cast<int>(ms);
+        } else if (arg == "--log") {
+            if (!value(options.logPath))
+                return false;
+        } else if (!arg.empty() && arg[0] == '-') {
+            error = "unknown option " + arg;
+            return false;
+        } else if (options.mountpoint.empty()) {
+            options.mountpoint = arg;
+        } else {
+            error = "unexpected argument " + arg;
+            return false;
+        }
+    }
+
+    if (options.mountpoint.empty()) {
+        error = "no mount point given";
+        return false;
+    }
+    if (options.slot == SlotKind::Unset) {
+        error = "no cartridge: give one of --gb, --gba, --gb-flash or --empty";
+        return false;
+    }
+    if (options.slot == SlotKind::Gba && !options.saveTypeGiven) {
+        error = "--gba needs --save-type";
+        return false;
+    }
+    if (options.slot != SlotKind::Gba && options.saveTypeGiven) {
+        error = "--save-type belongs to --gba";
+        return false;
+    }
+    if (options.slot == SlotKind::GbFlash && options.flashWidth == 0) {
+        error = "--gb-flash needs --flash-width 8 or 16";
+        return false;
+    }
+    if (options.slot != SlotKind::GbFlash && options.flashWidth != 0) {
+        error = "--flash-width belongs to --gb-flash";
+        return false;
+    }
+    if (!options.savePath.empty() && options.slot != SlotKind::Gb &&
+        options.slot != SlotKind::Gba) {
+        error = "--save belongs to --gb or --gba";
+        return false;
+    }
+    if (options.slot == SlotKind::Gba && options.saveType == GbaSaveType::None &&
+        !options.savePath.empty()) {
+        error = "--save needs a save memory: --save-type none has none";
+        return false;
+    }
+    return true;
+}
+
+bool makeSlot(const Options &options, Clock clock, Slot &slot, std::string &error) {
+    slot = Slot();
+    const std::chrono::milliseconds eraseTime(options.eraseMs);
+    std::vector<uint8_t> rom;
+    bool exists = false;
+    if (options.slot != SlotKind::Empty && !options.romPath.empty()) {
+        if (!readWholeFile(options.romPath, rom, exists, error))
+            return false;
+        if (!exists) {
+            error = options.romPath + ": no such file";
+            return false;
+        }
+    }
+
+    std::vector<uint8_t> save;
+    bool saveExists = false;
+    switch (options.slot) {
+    case SlotKind::Unset:
+    case SlotKind::Empty:
+        slot.cartridge = std::make_unique<EmptySlot>();
+        slot.description = "no cartridge";
+        return true;
+
+    case SlotKind::Gb: {
+        const std::string title = gbTitle(rom);
+        auto cart = MgbaGbCart::create(std::move(rom), error);
+        if (!cart) {
+            error = options.romPath + ": " + error;
+            return false;
+        }
+        if (!loadSave(options, slot, save, saveExists, error))
+            return false;
+        if (!options.savePath.empty() && cart->saveSize() == 0) {
+            error = "--save: this cartridge has no save RAM";
+            return false;
+        }
+        if (saveExists && !cart->loadSaveImage(save, error)) {
+            error = options.savePath + ": " + error;
+            return false;
+        }
+        slot.description = "GB cartridge \"" + title + "\", " + cart->controllerName() +
+                           ", save RAM " + std::to_string(cart->saveSize()) + " bytes";
+        slot.cartridge = std::move(cart);
+        return true;
+    }
+
+    case SlotKind::Gba: {
+        auto cart = std::make_unique<GbaCart>(std::move(rom), options.saveType, std::move(clock),
+                                              eraseTime);
+        if (!loadSave(options, slot, save, saveExists, error))
+            return false;
+        if (saveExists && !cart->loadSaveImage(save, error)) {
+            error = options.savePath + ": " + error;
+            return false;
+        }
+        slot.description = "GBA cartridge, save memory " +
+                           std::to_string(gbaSaveSize(options.saveType)) + " bytes";
+        slot.cartridge = std::move(cart);
+        return true;
+    }
+
+    case SlotKind::GbFlash: {
+        auto cart = std::make_unique<GbFlashCart>(options.flashBytes, options.flashWidth,
+                                                  std::move(clock), eraseTime);
+        if (rom.size() > options.flashBytes) {
+            error = options.romPath + ": " + std::to_string(rom.size()) +
+                    " bytes do not fit a chip of " + std::to_string(options.flashBytes);
+            return false;
+        }
+        std::copy(rom.begin(), rom.end(), cart->chip().cells().begin());
+        slot.description = "GB flash cartridge, " + std::to_string(options.flashBytes) +
+                           " bytes, " + std::to_string(options.flashWidth) + "-bit chip" +
+                           (rom.empty() ? ", erased" : ", preloaded");
+        slot.cartridge = std::move(cart);
+        return true;
+    }
+    }
+    return false;
+}
+
+} // namespace board

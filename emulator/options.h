@@ -1,0 +1,51 @@
+// The kavo-board command line, and the cartridge it describes.
+//
+//   kavo-board MOUNTPOINT (--gb ROM [--save FILE]
+//                         | --gba ROM --save-type TYPE [--save FILE]
+//                         | --gb-flash BYTES --flash-width 8|16 [--rom FILE]
+//                         | --empty)
+//                         [--firmware TEXT] [--erase-ms N] [--log FILE] [-f]
+#pragma once
+
+#include "cartridge.h"
+#include "erase_timer.h"
+#include "gba_cart.h"
+#include "save_file.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace board {
+
+enum class SlotKind { Unset, Gb, Gba, GbFlash, Empty };
+
+struct Options {
+    std::string mountpoint;
+    SlotKind slot = SlotKind::Unset;
+    std::string romPath;  // --gb, --gba, or --rom with --gb-flash
+    std::string savePath; // --save
+    GbaSaveType saveType = GbaSaveType::None;
+    bool saveTypeGiven = false;
+    uint32_t flashBytes = 0;
+    int flashWidth = 0;
+    std::string firmware = "KDX_PCB02_FW303";
+    int eraseMs = 1500;
+    std::string logPath;
+    bool foreground = false;
+};
+
+// args without the program name. false (and a one-line reason) on any error.
+bool parseOptions(const std::vector<std::string> &args, Options &options, std::string &error);
+std::string usageText();
+
+// The cartridge the options describe, with its ROM and save file loaded.
+struct Slot {
+    std::unique_ptr<Cartridge> cartridge;
+    SaveFile saveFile;
+    std::string description; // one line for the start-up message
+};
+
+bool makeSlot(const Options &options, Clock clock, Slot &slot, std::string &error);
+
+} // namespace board
