@@ -1,0 +1,194 @@
+#include "test_bench.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace testbench {
+
+namespace {
+
+constexpr uint32_t kIdentificationOffset = 0x8000;
+const char kIdentification[16] = "KDX_TEST_FW0001";
+
+void pointDriveE(const QString &dir) {
+    const QByteArray value = "E=" + QFile::encodeName(dir);
+    ::setenv("KAVO_DRIVES", value.constData(), 1);
+}
+
+} // namespace
+
+PlainBoard::PlainBoard() {
+    Bytes reply(kIdentificationOffset + 2048, 0);
+    std::copy(kIdentification, kIdentification + 16, reply.begin() + kIdentificationOffset);
+    writeBytes(path("V-DRIVER.DMP"), reply);
+    writeBytes(path("DUMP.ROM"), Bytes(2048, 0));
+    pointDriveE(dir_.path());
+}
+
+PlainBoard::~PlainBoard() {
+    ::unsetenv("KAVO_DRIVES");
+}
+
+QString PlainBoard::path(const QString &name) const {
+    return dir_.filePath(name);
+}
+
+void PlainBoard::setRomWindow(const Bytes &bytes) {
+    writeBytes(path("DUMP.ROM"), bytes);
+}
+
+void PlainBoard::setReply(const Bytes &bytes) {
+    Bytes reply = readBytes(path("V-DRIVER.DMP"));
+    std::copy(bytes.begin(), bytes.end(), reply.begin());
+    writeBytes(path("V-DRIVER.DMP"), reply);
+}
+
+std::vector<Frame> PlainBoard::frames() const {
+    const Bytes bytes = readBytes(path("CMD.CMD"));
+    std::vector<Frame> frames(bytes.size() / 512);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        std::copy(bytes.begin() + i * 512, bytes.begin() + (i + 1) * 512, frames[i].begin());
+    }
+    return frames;
+}
+
+bool PlainBoard::hasCommandFile() const {
+    return QFileInfo::exists(path("CMD.CMD"));
+}
+
+void PlainBoard::removeCommandFile() {
+    QFile::remove(path("CMD.CMD"));
+}
+
+void PlainBoard::blockCommandFile() {
+    removeCommandFile();
+    QDir(dir_.path()).mkdir("CMD.CMD");
+}
+
+QString PlainBoard::writeScript(const std::string &source, const QString &name) {
+    writeBytes(path(name), Bytes(source.begin(), source.end()));
+    return path(name);
+}
+
+NoBoard::NoBoard() {
+    pointDriveE(dir_.path());
+}
+
+NoBoard::~NoBoard() {
+    ::unsetenv("KAVO_DRIVES");
+}
+
+uint16_t frameAddress16(const Frame &frame) {
+    return uint16_t(frame[3] | frame[4] << 8);
+}
+
+uint16_t frameLength16(const Frame &frame) {
+    return uint16_t(frame[5] | frame[6] << 8);
+}
+
+Bytes readBytes(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray data = file.readAll();
+    return Bytes(data.begin(), data.end());
+}
+
+void writeBytes(const QString &path, const Bytes &bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+    }
+}
+
+Bytes pattern(size_t size, uint8_t seed) {
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = uint8_t((i * 7 + (i >> 8) * 13 + seed) & 0xFF);
+    }
+    return bytes;
+}
+
+SignalLog::SignalLog(FamicomThread &worker) {
+    QObject::connect(
+        &worker, &FamicomThread::log, &context_,
+        [this](const QString &text) {
+            add({Event::Log, text});
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &worker, &FamicomThread::set_progress, &context_,
+        [this](int ile, int max) {
+            add({Event::Progress, {}, ile, max});
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &worker, &FamicomThread::error, &context_,
+        [this](int err) {
+            add({Event::Error, {}, err});
+        },
+        Qt::DirectConnection);
+}
+
+SignalLog::~SignalLog() = default;
+
+void SignalLog::add(Event event) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(std::move(event));
+}
+
+std::vector<Event> SignalLog::events() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
+}
+
+QStringList SignalLog::lines() const {
+    QStringList lines;
+    for (const Event &event : events()) {
+        if (event.kind == Event::Log) {
+            lines << event.text;
+        }
+    }
+    return lines;
+}
+
+std::vector<std::pair<int, int>> SignalLog::progress() const {
+    std::vector<std::pair<int, int>> progress;
+    for (const Event &event : events()) {
+        if (event.kind == Event::Progress) {
+            progress.emplace_back(event.a, event.b);
+        }
+    }
+    return progress;
+}
+
+int SignalLog::errorCount() const {
+    int count = 0;
+    for (const Event &event : events()) {
+        count += event.kind == Event::Error ? 1 : 0;
+    }
+    return count;
+}
+
+void SignalLog::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.clear();
+}
+
+bool SignalLog::waitForLine(const QString &text, int timeoutMs) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (lines().contains(text)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+} // namespace testbench

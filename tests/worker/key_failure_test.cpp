@@ -1,0 +1,71 @@
+// A flash write must not go ahead with a cipher keyed by zeros when the
+// board did not hand out its key. The key request is interposed at link
+// time (see CMakeLists.txt) so the test can make it fail alone.
+#include "device/write_cipher.h"
+#include "test_bench.h"
+
+#include <gtest/gtest.h>
+
+using namespace testbench;
+
+namespace {
+bool failKeyRequest = false;
+} // namespace
+
+extern "C" int __real__Z15requestWriteKeyPhj(uint8_t *dst, uint32_t len);
+extern "C" int __wrap__Z15requestWriteKeyPhj(uint8_t *dst, uint32_t len) {
+    return failKeyRequest ? 0 : __real__Z15requestWriteKeyPhj(dst, len);
+}
+
+namespace {
+
+TEST(WorkerKey, FlashWriteWithoutKeyFailsBeforeTouchingTheChip) {
+    for (int operation : {int(OpGbFlashRom), int(OpGbaFlashRom)}) {
+        SCOPED_TRACE(operation);
+        PlainBoard board;
+        board.setRomWindow(Bytes(2048, 0xFF));
+        SyncWorker worker;
+        SignalLog log(worker);
+        worker.operation = operation;
+        worker.fileName = board.path("in.gb");
+        writeBytes(worker.fileName, pattern(4096));
+        worker.scriptPath =
+            board.writeScript("function cpu_erase(h, a, b) { print(\"erase\"); }\n"
+                              "function cpu_flash(h, a, b) { rom_write(h, 0, 4096); }\n");
+
+        failKeyRequest = true;
+        worker.runHere();
+        failKeyRequest = false;
+        EXPECT_EQ(log.lines(), QStringList{"Initialize device error."});
+        const std::vector<Event> events = log.events();
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_EQ(events[2].kind, Event::Error);
+        EXPECT_EQ(events[2].a, 0);
+    }
+}
+
+TEST(WorkerKey, FlashWriteEnciphersUnderTheBoardsKey) {
+    PlainBoard board;
+    board.setRomWindow(Bytes(2048, 0xFF));
+    const Bytes key = pattern(16, 21);
+    board.setReply(key);
+    SyncWorker worker;
+    SignalLog log(worker);
+    worker.operation = OpGbFlashRom;
+    worker.fileName = board.path("in.gb");
+    const Bytes image = pattern(480, 22);
+    writeBytes(worker.fileName, image);
+    worker.scriptPath = board.writeScript("function cpu_flash(h, a, b) { rom_write(h, 0, a); }");
+    worker.runHere();
+    ASSERT_EQ(log.events().back().a, 1);
+    const auto frames = board.frames();
+    ASSERT_EQ(frames.size(), 1u);
+    BlowfishLe cipher;
+    cipher.setKey(key.data(), 8);
+    uint8_t head[8];
+    std::copy(frames[0].begin() + 7, frames[0].begin() + 15, head);
+    cipher.decipher(head);
+    EXPECT_TRUE(std::equal(head, head + 8, image.begin()));
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+#include "device/bus_access.h"
+#include "device/transfers.h"
+#include "test_bench.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace testbench;
+
+namespace {
+
+// Dumps whatever the first `a` bytes of the bus window hold, in 0x4000
+// reads, and writes saves back in 0x1000 pieces.
+const char *const kGbScript = R"(
+function cpu_dump(h, a, b) { for (local at = 0; at < a; at += 0x4000) cpu_read(h, at, 0x4000); }
+function save_dump(h, a, b) { for (local at = 0; at < a; at += 0x1000) cpu_read(h, 0xA000 + at, 0x1000); }
+function save_write(h, a, b) { for (local at = 0; at < a; at += 0x1000) ram_write(h, at, 0x1000); }
+function cpu_erase(h, a, b) { print("cpu_erase " + a + " " + b); }
+function cpu_flash(h, a, b) { print("cpu_flash " + a + " " + b); }
+)";
+
+class WorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        worker.scriptPath = board.writeScript(kGbScript);
+        worker.fileName = board.path("out.bin");
+    }
+
+    // After any run: set_progress(1, 1) then error, and error exactly once.
+    void expectEnding(int err) {
+        const std::vector<Event> events = log.events();
+        ASSERT_GE(events.size(), 2u);
+        const Event &progress = events[events.size() - 2];
+        const Event &error = events.back();
+        EXPECT_EQ(progress.kind, Event::Progress);
+        EXPECT_EQ(progress.a, 1);
+        EXPECT_EQ(progress.b, 1);
+        EXPECT_EQ(error.kind, Event::Error);
+        EXPECT_EQ(error.a, err);
+        EXPECT_EQ(log.errorCount(), 1);
+        EXPECT_TRUE(worker.buffer.empty());
+    }
+
+    PlainBoard board;
+    SyncWorker worker;
+    SignalLog log{worker};
+};
+
+TEST_F(WorkerTest, GbDumpWritesTheWholeBufferAndReplacesTheFile) {
+    const Bytes window = pattern(0x8000, 11);
+    board.setRomWindow(window);
+    writeBytes(worker.fileName, Bytes(100, 0x55));
+    worker.operation = OpGbDumpRom;
+    worker.romSize = 0x8000;
+    worker.runHere();
+    EXPECT_EQ(log.lines(), (QStringList{"Start dump rom...", "Dump rom finish."}));
+    EXPECT_EQ(readBytes(worker.fileName), window);
+    expectEnding(1);
+    EXPECT_EQ(log.progress().front(), (std::pair<int, int>{0x4000, 0x8000}));
+}
+
+TEST_F(WorkerTest, SaveWriteReadsTheFileFirstAndUsesOnlyRamSizeBytes) {
+    const Bytes save = pattern(0x2000 + 100, 12);
+    writeBytes(worker.fileName, save);
+    worker.operation = OpGbWriteSave;
+    worker.ramSize = 0x2000;
+    worker.runHere();
+    EXPECT_EQ(log.lines(), (QStringList{"Read file :" + worker.fileName, "Read 8192 Bytes",
+                                        "Start write save...", "Write save finish."}));
+    // The last request carried the file's last 0x1000 bytes of the save.
+    const auto frames = board.frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frameAddress16(frames.front()), 0xB000);
+    EXPECT_TRUE(
+        std::equal(save.begin() + 0x1000, save.begin() + 0x1000 + 480, frames.front().begin() + 7));
+    expectEnding(1);
+}
+
+TEST_F(WorkerTest, FlashWriteUsesTheFileSizeAsRomSize) {
+    board.setRomWindow(Bytes(2048, 0xFF));
+    board.setReply(pattern(16, 13)); // the write key
+    writeBytes(worker.fileName, pattern(40000, 14));
+    worker.operation = OpGbFlashRom;
+    worker.romSize = 0x100000;
+    worker.flash16Bit = 0;
+    worker.runHere();
+    EXPECT_EQ(worker.romSize, 40000);
+    EXPECT_EQ(log.lines(), (QStringList{"Read file :" + worker.fileName, "Read 40000 Bytes",
+                                        "Start erase flash chip...", "cpu_erase 40000 0",
+                                        "Erase flash chip finish.", "Start flash ROM...",
+                                        "cpu_flash 40000 40000", "Flash ROM finish."}));
+    expectEnding(1);
+}
+
+TEST_F(WorkerTest, GbaRunsChooseTheSaveModeFromTypeAndSize) {
+    struct Case {
+        int type;
+        int size;
+        BusTransfer read;
+    };
+    const Case cases[] = {
+        {0, 0x8000, readGbaSram},       {0, 0x10000, readGbaSram}, {1, 0x10000, readGbaFlash64k},
+        {1, 0x20000, readGbaFlash128k}, {1, 0x8000, readGbaSram},  {2, 512, readGbaEeprom4k},
+        {2, 0x2000, readGbaEeprom64k},  {2, 0x8000, readGbaSram},  {3, 0x10000, readGbaSram},
+    };
+    board.setRomWindow(pattern(0x10000, 15));
+    worker.scriptPath = board.writeScript("function cpu_dump(h, a, b) {}");
+    worker.operation = OpGbaDumpRom;
+    worker.romSize = 0x10000;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type * 1000000 + c.size);
+        selectSaveMode(SaveEeprom64k); // whatever an earlier run left
+        log.clear();
+        worker.gbaRamType = c.type;
+        worker.ramSize = c.size;
+        worker.runHere();
+        expectEnding(1);
+        EXPECT_EQ(busAccess().gbaSaveRead, c.read);
+    }
+}
+
+TEST_F(WorkerTest, EveryRunStartsFromZero) {
+    worker.scriptPath =
+        board.writeScript("function cpu_dump(h, a, b) { cpu_read(h, 0, 16); throw \"stop\"; }");
+    worker.operation = OpGbDumpRom;
+    worker.romSize = 0x8000;
+    worker.cancelFlag = 1;
+    worker.transferred = 77;
+    worker.runHere();
+    expectEnding(0);
+    EXPECT_EQ(worker.cancelFlag.load(), 0);
+    EXPECT_EQ(log.progress().front(), (std::pair<int, int>{16, 0x8000}));
+}
+
+struct FailureCase {
+    const char *name;
+    int operation;
+    // Prepares the failure; returns the expected log lines.
+    QStringList (*prepare)(PlainBoard &board, FamicomThread &worker);
+};
+
+const FailureCase kFailures[] = {
+    {"InitGb", OpGbDumpRom,
+     [](PlainBoard &board, FamicomThread &) {
+         board.blockCommandFile();
+         return QStringList{"Initialize device error."};
+     }},
+    {"InitGba", OpGbaDumpSave,
+     [](PlainBoard &board, FamicomThread &) {
+         board.blockCommandFile();
+         return QStringList{"Initialize device error."};
+     }},
+    {"InputMissing", OpGbWriteSave,
+     [](PlainBoard &, FamicomThread &worker) {
+         return QStringList{"Read file :" + worker.fileName, "Open File error."};
+     }},
+    {"InputShort", OpGbaWriteSave,
+     [](PlainBoard &, FamicomThread &worker) {
+         writeBytes(worker.fileName, Bytes(0x2000 - 1, 1));
+         return QStringList{"Read file :" + worker.fileName, "Read File error."};
+     }},
+    {"GbaFlashRefused", OpGbaFlashRom,
+     [](PlainBoard &, FamicomThread &worker) {
+         writeBytes(worker.fileName, Bytes(1000, 2));
+         return QStringList{"Read file :" + worker.fileName, "Read 1000 Bytes", "Unknow operate!"};
+     }},
+    {"OutputUncreatable", OpGbDumpSave,
+     [](PlainBoard &board, FamicomThread &worker) {
+         board.setRomWindow(pattern(0xC000));
+         worker.fileName = board.path("no such dir/out.sav");
+         return QStringList{"Start dump save...", "Dump save finish.", "Save file error."};
+     }},
+    {"ShortDump", OpGbDumpRom,
+     [](PlainBoard &board, FamicomThread &) {
+         board.setRomWindow(pattern(0x5000)); // the second 0x4000 read comes up short
+         return QStringList{"Start dump rom...", "read error", "Dump rom finish."};
+     }},
+};
+
+class WorkerFailureTest : public WorkerTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(WorkerFailureTest, LogsItsLinesAndEndsInFailure) {
+    const FailureCase &c = GetParam();
+    worker.operation = c.operation;
+    worker.romSize = 0x8000;
+    worker.ramSize = 0x2000;
+    worker.gbaRamType = 0;
+    QStringList expected = c.prepare(board, worker);
+    worker.runHere();
+    QStringList lines = log.lines();
+    // The engine's error report spans several lines; only its message is ours.
+    if (expected.contains("read error")) {
+        EXPECT_TRUE(lines.join("").contains("read error"));
+        lines = QStringList{lines.first(), "read error", lines.last()};
+    }
+    EXPECT_EQ(lines, expected);
+    expectEnding(0);
+    EXPECT_FALSE(QFileInfo::exists(board.path("out.bin")) && c.operation % 2 == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WorkerFailureTest, ::testing::ValuesIn(kFailures),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(WorkerWithoutBoard, FailsAtOnceTouchingNoFile) {
+    NoBoard none;
+    SyncWorker worker;
+    SignalLog log(worker);
+    QTemporaryDir dir;
+    worker.operation = OpGbDumpRom;
+    worker.romSize = 0x8000;
+    worker.fileName = dir.filePath("out.gb");
+    worker.runHere();
+    EXPECT_EQ(log.lines(), QStringList{"Can not found device."});
+    const std::vector<Event> events = log.events();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1].kind, Event::Progress);
+    EXPECT_EQ(events[2].kind, Event::Error);
+    EXPECT_EQ(events[2].a, 0);
+    EXPECT_FALSE(QFileInfo::exists(worker.fileName));
+}
+
+TEST_F(WorkerTest, FailedDumpLeavesAnExistingFileUntouched) {
+    const Bytes before = pattern(123, 16);
+    writeBytes(worker.fileName, before);
+    worker.scriptPath = board.writeScript("function cpu_dump(h, a, b) { throw \"no\"; }");
+    worker.operation = OpGbDumpRom;
+    worker.romSize = 0x8000;
+    worker.runHere();
+    expectEnding(0);
+    EXPECT_EQ(readBytes(worker.fileName), before);
+    // Nothing of the temporary file stays behind.
+    EXPECT_EQ(QDir(board.path("")).entryList({"out.bin*"}, QDir::Files), QStringList{"out.bin"});
+}
+
+} // namespace
