@@ -1,0 +1,24 @@
+#include "console.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QString>
+#include <QTextCursor>
+
+void setupLogView(Console *view) {
+    view->setMinimumWidth(400);
+    view->setReadOnly(true);
+    QPalette palette = view->palette();
+    palette.setBrush(QPalette::All, QPalette::Base, QBrush(QColor(112, 146, 190, 255)));
+    view->setPalette(palette);
+    view->setFont(QFont(QStringLiteral("Courier"), 9));
+}
+
+void appendLog(QTextEdit *view, const QString &text) {
+    view->append(text);
+    QTextCursor cursor = view->textCursor();
+    cursor.movePosition(QTextCursor::End, QTextCursor::MoveAnchor);
+    view->setTextCursor(cursor);
+}

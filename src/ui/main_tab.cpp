@@ -1,0 +1,118 @@
+#include "main_tab.h"
+
+#include "console.h"
+#include "famicom_thread.h"
+#include "settings.h"
+
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+MainTab::MainTab(QWidget *parent) : QWidget(parent) {
+    settingsPanel = new Settings(this);
+    logView = new Console(this);
+    setupLogView(logView);
+    progressBar = new QProgressBar(this);
+    // Creation order is the keyboard focus order: Cancel comes before Info.
+    cancelButton = new QPushButton(tr("Cancel"), this);
+    infoButton = new QPushButton(tr("Info"), this);
+    dumpButton = new QPushButton(tr("Dump"), this);
+    flashButton = new QPushButton(tr("FLASH"), this);
+    readRamButton = new QPushButton(tr("Read RAM"), this);
+    writeRamButton = new QPushButton(tr("Write RAM"), this);
+    infoButton->setToolTip(tr("Show cartridge information!"));
+    dumpButton->setToolTip(tr("Dump ROM from cartridge!"));
+    readRamButton->setToolTip(tr("Read SRAM from cartridge!"));
+    flashButton->setToolTip(tr("Flash ROM to a writeable cartridge!"));
+    writeRamButton->setToolTip(tr("Write SRAM to cartridge!"));
+
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    infoButton->setObjectName(QStringLiteral("infoButton"));
+    dumpButton->setObjectName(QStringLiteral("dumpButton"));
+    flashButton->setObjectName(QStringLiteral("flashButton"));
+    readRamButton->setObjectName(QStringLiteral("readRamButton"));
+    writeRamButton->setObjectName(QStringLiteral("writeRamButton"));
+
+    auto *commandColumn = new QVBoxLayout;
+    auto *topRow = new QHBoxLayout;
+    auto *logBox = new QVBoxLayout;
+    auto *progressRow = new QHBoxLayout;
+    auto *page = new QVBoxLayout;
+    commandColumn->addWidget(infoButton);
+    commandColumn->addWidget(dumpButton);
+    commandColumn->addWidget(flashButton);
+    commandColumn->addWidget(readRamButton);
+    commandColumn->addWidget(writeRamButton);
+    logBox->addWidget(logView);
+    progressRow->addWidget(progressBar);
+    progressRow->addWidget(cancelButton);
+    topRow->addWidget(settingsPanel);
+    topRow->addLayout(commandColumn);
+    page->addLayout(topRow);
+    page->addLayout(logBox);
+    page->addLayout(progressRow);
+    setLayout(page);
+
+    connect(infoButton, &QPushButton::clicked, this, &MainTab::push_info);
+    connect(dumpButton, &QPushButton::clicked, this, &MainTab::push_read_rom);
+    connect(readRamButton, &QPushButton::clicked, this, &MainTab::push_read_ram);
+    connect(flashButton, &QPushButton::clicked, this, &MainTab::push_write_flash);
+    connect(writeRamButton, &QPushButton::clicked, this, &MainTab::push_write_ram);
+
+    // One worker for the tab's whole life; its signals arrive queued, in order.
+    thread = std::make_unique<FamicomThread>();
+    connect(thread.get(), &FamicomThread::set_progress, this, &MainTab::setProgress);
+    connect(thread.get(), &FamicomThread::error, this, &MainTab::print_error);
+    connect(thread.get(), &FamicomThread::log, this, &MainTab::info);
+    connect(cancelButton, &QPushButton::clicked, thread.get(), &FamicomThread::canceled);
+
+    setProgress(0, 1);
+    setEnabledButtons(true);
+
+    info(tr("Vorlan Driver Series for GB/GBC/GBA 3.0 started."));
+    info(tr("Support all functions, need <span style=\"color: #ffcc00;\">KDX_PCB02_FW303</span> "
+            "firmware."));
+    info(tr("To dump GB/GBC cartridge,please switch power to 5V."));
+    info(tr("To dump GBA cartridge,please switch power to 3.3V."));
+    info(tr("Part of homebrew GB/GBC flash cart need 3.3V power."));
+    info(tr("\r\n"));
+}
+
+MainTab::~MainTab() {
+    // Only reached once the window has let a running operation end (or at
+    // process exit); a cancel request shortens a pending erase wait.
+    if (thread->isRunning()) {
+        thread->canceled();
+        thread->wait();
+    }
+}
+
+void MainTab::info(const QString &text) {
+    appendLog(logView, text);
+}
+
+void MainTab::setProgress(int ile, int max) {
+    progressBar->setMinimum(0);
+    progressBar->setMaximum(max);
+    progressBar->setValue(ile);
+}
+
+void MainTab::setEnabledButtons(bool stan) {
+    infoButton->setEnabled(stan);
+    dumpButton->setEnabled(stan);
+    readRamButton->setEnabled(stan);
+    flashButton->setEnabled(stan);
+    writeRamButton->setEnabled(stan);
+    cancelButton->setEnabled(!stan);
+}
+
+void MainTab::print_error(int err) {
+    if (err == 0)
+        info(tr(">Operation failure."));
+    else if (err == 1)
+        info(tr(">Success!"));
+    info(QStringLiteral("<hr><br>"));
+    setProgress(0, 1);
+    setEnabledButtons(true);
+}
