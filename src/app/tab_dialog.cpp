@@ -1,0 +1,92 @@
+#include "tab_dialog.h"
+
+#include "build_date.h"
+#include "famicom_thread.h"
+#include "firmware_update_tab.h"
+#include "main_tab.h"
+#include "tab_about.h"
+#include "update_thread.h"
+
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QThread>
+#include <QVBoxLayout>
+
+TabDialog::TabDialog(QWidget *parent) : QDialog(parent) {
+    setWindowTitle(tr("Kavo Driver 3.0 build - ") + buildDate());
+
+    tabWidget = new QTabWidget;
+    mainPage = new MainTab;
+    tabWidget->addTab(mainPage, tr("GB"));
+    updatePage = new FirmwareUpdateTab;
+    tabWidget->addTab(updatePage, tr("Update"));
+    aboutPage = new TabAbout;
+    tabWidget->addTab(aboutPage, tr("About"));
+
+    auto *layout = new QVBoxLayout;
+    layout->addWidget(tabWidget);
+    setLayout(layout);
+
+    closeQuestion = [](QWidget *parentWidget) {
+        return QMessageBox::question(
+                   parentWidget, TabDialog::tr("Operation running"),
+                   TabDialog::tr("An operation is still running. Stop it and close the window?"),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
+
+    FamicomThread *operation = mainPage->worker();
+    watchWorker(operation, [operation] { operation->canceled(); });
+    watchWorker(updatePage->worker(), {});
+
+    // The update run looks for the board too; it must not rescan the drives
+    // under a running cartridge operation.
+    connect(operation, &QThread::started, updatePage,
+            [this] { updatePage->setEnabledButtons(false); });
+    connect(operation, &QThread::finished, updatePage,
+            [this] { updatePage->setEnabledButtons(true); });
+}
+
+void TabDialog::watchWorker(QThread *worker, std::function<void()> cancel) {
+    watched.push_back({worker, std::move(cancel)});
+    connect(worker, &QThread::finished, this, [this, worker] { workerEnded(worker); });
+}
+
+bool TabDialog::anyWorkerRunning() const {
+    for (const Watched &entry : watched) {
+        if (entry.worker->isRunning())
+            return true;
+    }
+    return false;
+}
+
+void TabDialog::reject() {
+    if (!anyWorkerRunning()) {
+        QDialog::reject();
+        return;
+    }
+    if (closePending)
+        return; // already asked; the window closes when the run ends
+    if (!closeQuestion || !closeQuestion(this))
+        return;
+    // The answer came from a nested event loop; the run may be over by now.
+    if (!anyWorkerRunning()) {
+        QDialog::reject();
+        return;
+    }
+    closePending = true;
+    for (const Watched &entry : watched) {
+        if (entry.worker->isRunning() && entry.cancel)
+            entry.cancel();
+    }
+    mainPage->info(tr("Stopping the operation: the window closes once it has ended."));
+}
+
+void TabDialog::workerEnded(QThread *worker) {
+    // finished() arrives while the thread is still winding down; let it end
+    // so that isRunning() is settled.
+    worker->wait();
+    if (closePending && !anyWorkerRunning()) {
+        closePending = false;
+        QDialog::reject();
+    }
+}

@@ -1,0 +1,500 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>FamicomThread</name>
+    <message>
+        <source>Can not found device.</source>
+        <translation>找不到设备。</translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>设备初始化错误。</translation>
+    </message>
+    <message>
+        <source>Read file :</source>
+        <translation>读取文件：</translation>
+    </message>
+    <message>
+        <source>Open File error.</source>
+        <translation>打开文件错误。</translation>
+    </message>
+    <message>
+        <source>Read File error.</source>
+        <translation>读取文件错误。</translation>
+    </message>
+    <message>
+        <source>Read %1 Bytes</source>
+        <translation>读取 %1 字节</translation>
+    </message>
+    <message>
+        <source>Save file error.</source>
+        <translation>保存文件错误。</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareUpdateTab</name>
+    <message>
+        <source>Update Firmware</source>
+        <translation>更新固件</translation>
+    </message>
+    <message>
+        <source>Starting update firmware , pelase wait...</source>
+        <translation>正在开始更新固件，请稍候...</translation>
+    </message>
+    <message>
+        <source>First turn off anti-virus software.</source>
+        <translation>首先请关闭杀毒软件。</translation>
+    </message>
+    <message>
+        <source>Next press &quot;Update Firmware&quot; to update firmware.</source>
+        <translation>然后点击“更新固件”来更新固件。</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+</source>
+        <translation><byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>&gt;Operation failure.</source>
+        <translation>&gt;操作失败。</translation>
+    </message>
+    <message>
+        <source>&gt;Success!</source>
+        <translation>&gt;成功！</translation>
+    </message>
+</context>
+<context>
+    <name>MainTab</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>信息</translation>
+    </message>
+    <message>
+        <source>Dump</source>
+        <translation>读取</translation>
+    </message>
+    <message>
+        <source>FLASH</source>
+        <translation>烧录</translation>
+    </message>
+    <message>
+        <source>Read RAM</source>
+        <translation>读取 RAM</translation>
+    </message>
+    <message>
+        <source>Write RAM</source>
+        <translation>写入 RAM</translation>
+    </message>
+    <message>
+        <source>Show cartridge information!</source>
+        <translation>显示卡带信息！</translation>
+    </message>
+    <message>
+        <source>Dump ROM from cartridge!</source>
+        <translation>从卡带读取 ROM！</translation>
+    </message>
+    <message>
+        <source>Flash ROM to a writeable cartridge!</source>
+        <translation>将 ROM 烧录到可写卡带！</translation>
+    </message>
+    <message>
+        <source>Read SRAM from cartridge!</source>
+        <translation>从卡带读取 SRAM！</translation>
+    </message>
+    <message>
+        <source>Write SRAM to cartridge!</source>
+        <translation>将 SRAM 写入卡带！</translation>
+    </message>
+    <message>
+        <source>&gt;Operation failure.</source>
+        <translation>&gt;操作失败。</translation>
+    </message>
+    <message>
+        <source>&gt;Success!</source>
+        <translation>&gt;成功！</translation>
+    </message>
+    <message>
+        <source>Vorlan Driver Series for GB/GBC/GBA 3.0 started.</source>
+        <translation>Vorlan GB/GBC/GBA 驱动系列 3.0 已启动。</translation>
+    </message>
+    <message>
+        <source>Support all functions, need &lt;span style=&quot;color: #ffcc00;&quot;&gt;KDX_PCB02_FW303&lt;/span&gt; firmware.</source>
+        <translation>支持全部功能，需要 &lt;span style=&quot;color: #ffcc00;&quot;&gt;KDX_PCB02_FW303&lt;/span&gt; 固件。</translation>
+    </message>
+    <message>
+        <source>To dump GB/GBC cartridge,please switch power to 5V.</source>
+        <translation>读取 GB/GBC 卡带时，请将电源切换到 5V。</translation>
+    </message>
+    <message>
+        <source>To dump GBA cartridge,please switch power to 3.3V.</source>
+        <translation>读取 GBA 卡带时，请将电源切换到 3.3V。</translation>
+    </message>
+    <message>
+        <source>Part of homebrew GB/GBC flash cart need 3.3V power.</source>
+        <translation>部分自制 GB/GBC 烧录卡需要 3.3V 电源。</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+</source>
+        <translation><byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>Can not found dump device.</source>
+        <translation>找不到读卡设备。</translation>
+    </message>
+    <message>
+        <source>--Device information--</source>
+        <translation>--设备信息--</translation>
+    </message>
+    <message>
+        <source>Driver label: </source>
+        <translation>驱动器卷标: </translation>
+    </message>
+    <message>
+        <source>Device firmware: </source>
+        <translation>设备固件: </translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>设备初始化错误。</translation>
+    </message>
+    <message>
+        <source>Read ROM error.</source>
+        <translation>读取 ROM 错误。</translation>
+    </message>
+    <message>
+        <source>--GB/GBC Cartridge information--</source>
+        <translation>--GB/GBC 卡带信息--</translation>
+    </message>
+    <message>
+        <source>Title: </source>
+        <translation>标题: </translation>
+    </message>
+    <message>
+        <source>Cart type: </source>
+        <translation>卡带类型: </translation>
+    </message>
+    <message>
+        <source>ROM Size: </source>
+        <translation>ROM 大小: </translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>RAM Size: </source>
+        <translation>RAM 大小: </translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>Can not auto detect cartridge information.</source>
+        <translation>无法自动检测卡带信息。</translation>
+    </message>
+    <message>
+        <source>Maybe no insert cart or it&apos;s a black cart.</source>
+        <translation>可能未插入卡带，或者是黑卡。</translation>
+    </message>
+    <message>
+        <source>Also try:</source>
+        <translation>也可以尝试：</translation>
+    </message>
+    <message>
+        <source> 1.Turn off anti-virus software.</source>
+        <translation> 1.关闭杀毒软件。</translation>
+    </message>
+    <message>
+        <source> 2.Damaged or Dirty.</source>
+        <translation> 2.卡带可能损坏或脏污。</translation>
+    </message>
+    <message>
+        <source> 3.Switch correct volte on dump board.</source>
+        <translation> 3.在读卡板上切换到正确的电压。</translation>
+    </message>
+    <message>
+        <source> 4.Try again.</source>
+        <translation> 4.重试。</translation>
+    </message>
+    <message>
+        <source>--GBA Cartridge information--</source>
+        <translation>--GBA 卡带信息--</translation>
+    </message>
+    <message>
+        <source>Year: </source>
+        <translation>年份: </translation>
+    </message>
+    <message>
+        <source>Publisher: </source>
+        <translation>发行商: </translation>
+    </message>
+    <message>
+        <source>Detect GBA cartridge, but can not detect detail.</source>
+        <translation>检测到 GBA 卡带，但无法检测详细信息。</translation>
+    </message>
+    <message>
+        <source>Read ROM to...</source>
+        <translation>读取 ROM 到...</translation>
+    </message>
+    <message>
+        <source>Read save to...</source>
+        <translation>读取存档到...</translation>
+    </message>
+    <message>
+        <source>Get Save File.</source>
+        <translation>选择存档文件。</translation>
+    </message>
+    <message>
+        <source>Get ROM File.</source>
+        <translation>选择 ROM 文件。</translation>
+    </message>
+    <message>
+        <source>GB/GBC Rom (*.gb *.gbc)</source>
+        <translation>GB/GBC ROM (*.gb *.gbc)</translation>
+    </message>
+    <message>
+        <source>GBA Rom (*.gba)</source>
+        <translation>GBA ROM (*.gba)</translation>
+    </message>
+    <message>
+        <source>GB/GBC save (*.sav)</source>
+        <translation>GB/GBC 存档 (*.sav)</translation>
+    </message>
+    <message>
+        <source>GBA save (*.sav)</source>
+        <translation>GBA 存档 (*.sav)</translation>
+    </message>
+    <message>
+        <source>GB/GBC ROM (*.gb *.gbc)</source>
+        <translation>GB/GBC ROM (*.gb *.gbc)</translation>
+    </message>
+    <message>
+        <source>GBA ROM (*.gba)</source>
+        <translation>GBA ROM (*.gba)</translation>
+    </message>
+    <message>
+        <source>Reading data from ROM to file:</source>
+        <translation>正在从 ROM 读取数据到文件：</translation>
+    </message>
+    <message>
+        <source>Reading data from save to file:</source>
+        <translation>正在从存档读取数据到文件：</translation>
+    </message>
+    <message>
+        <source>Writing save to cartridge from file:</source>
+        <translation>正在从文件写入存档到卡带：</translation>
+    </message>
+    <message>
+        <source>Writing rom to cartridge from file:</source>
+        <translation>正在从文件写入 ROM 到卡带：</translation>
+    </message>
+    <message>
+        <source>Not exists script file :</source>
+        <translation>脚本文件不存在：</translation>
+    </message>
+    <message>
+        <source>Flash chip is 16bit width</source>
+        <translation>闪存芯片为 16 位宽</translation>
+    </message>
+    <message>
+        <source>Flash chip size is :</source>
+        <translation>闪存芯片容量为：</translation>
+    </message>
+    <message>
+        <source>Flash chip is 8bit width</source>
+        <translation>闪存芯片为 8 位宽</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Unknow operate!</source>
+        <translation>未知操作！</translation>
+    </message>
+    <message>
+        <source>dump core script error
+</source>
+        <translation>读取核心脚本错误
+</translation>
+    </message>
+    <message>
+        <source>Start dump rom...</source>
+        <translation>开始读取 ROM...</translation>
+    </message>
+    <message>
+        <source>Dump rom finish.</source>
+        <translation>ROM 读取完成。</translation>
+    </message>
+    <message>
+        <source>Start dump save...</source>
+        <translation>开始读取存档...</translation>
+    </message>
+    <message>
+        <source>Dump save finish.</source>
+        <translation>存档读取完成。</translation>
+    </message>
+    <message>
+        <source>Start write save...</source>
+        <translation>开始写入存档...</translation>
+    </message>
+    <message>
+        <source>Write save finish.</source>
+        <translation>存档写入完成。</translation>
+    </message>
+    <message>
+        <source>Start erase flash chip...</source>
+        <translation>开始擦除闪存芯片...</translation>
+    </message>
+    <message>
+        <source>Erase flash chip finish.</source>
+        <translation>闪存芯片擦除完成。</translation>
+    </message>
+    <message>
+        <source>Start flash ROM...</source>
+        <translation>开始烧录 ROM...</translation>
+    </message>
+    <message>
+        <source>Flash ROM finish.</source>
+        <translation>ROM 烧录完成。</translation>
+    </message>
+    <message>
+        <source>Verify OK.</source>
+        <translation>校验成功。</translation>
+    </message>
+    <message>
+        <source>Verify failed at 0x%1.</source>
+        <translation>校验失败，位置 0x%1。</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>SYS TYPE:</source>
+        <translation>系统类型:</translation>
+    </message>
+    <message>
+        <source>MBC TYPE:</source>
+        <translation>MBC 类型:</translation>
+    </message>
+    <message>
+        <source>ROM SIZE:</source>
+        <translation>ROM 大小:</translation>
+    </message>
+    <message>
+        <source>RAM SIZE:</source>
+        <translation>RAM 大小:</translation>
+    </message>
+    <message>
+        <source>RAM TYPE:</source>
+        <translation>RAM 类型:</translation>
+    </message>
+    <message>
+        <source>Verify the data after writing</source>
+        <translation>写入后校验数据</translation>
+    </message>
+</context>
+<context>
+    <name>TabAbout</name>
+    <message>
+        <source>Vorlan Cartridge Driver/Dumper</source>
+        <translation>Vorlan 卡带驱动/读取器</translation>
+    </message>
+    <message>
+        <source>* Squirrel 3.1 stable (c) 2003-2016
+  Alberto Demichelis
+
+* Qt 5.7 (c) 2016
+  The Qt Company Ltd.</source>
+        <translation>* Squirrel 3.1 stable (c) 2003-2016
+  版权所有：Alberto Demichelis
+
+* Qt 5.7 (c) 2016
+  版权所有：The Qt Company Ltd.</translation>
+    </message>
+    <message>
+        <source>GB/GBC/GBA Cartridge Dumper</source>
+        <translation>GB/GBC/GBA 卡带读取器</translation>
+    </message>
+    <message>
+        <source>Web site: </source>
+        <translation>网站: </translation>
+    </message>
+    <message>
+        <source>Email: </source>
+        <translation>电子邮件: </translation>
+    </message>
+    <message>
+        <source>This program and device, called set, enables to:
+- make game backups from owned cartridges and play them on PC,
+- transfer game saves between cartridge and PC,
+- test written by yourself games directly on console 
+  (rewritable cartridge required).
+</source>
+        <translation>本程序与设备（合称套件）可以：
+- 备份您拥有的卡带中的游戏，并在电脑上游玩，
+- 在卡带与电脑之间传输游戏存档，
+- 直接在主机上测试您自己编写的游戏 
+  （需要可重写的卡带）。
+</translation>
+    </message>
+</context>
+<context>
+    <name>TabDialog</name>
+    <message>
+        <source>Kavo Driver 3.0 build - </source>
+        <translation>Kavo 驱动程序 3.0 构建 - </translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Operation running</source>
+        <translation>操作正在进行</translation>
+    </message>
+    <message>
+        <source>An operation is still running. Stop it and close the window?</source>
+        <translation>仍有操作正在进行。要停止该操作并关闭窗口吗？</translation>
+    </message>
+    <message>
+        <source>Stopping the operation: the window closes once it has ended.</source>
+        <translation>正在停止操作：操作结束后窗口将关闭。</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateThread</name>
+    <message>
+        <source>Can not found device.</source>
+        <translation>找不到设备。</translation>
+    </message>
+    <message>
+        <source>Device firmware: </source>
+        <translation>设备固件: </translation>
+    </message>
+    <message>
+        <source>This version includes no firmware update; the board keeps its firmware.</source>
+        <translation>此版本不包含固件更新，读卡板将保留其现有固件。</translation>
+    </message>
+</context>
+</TS>

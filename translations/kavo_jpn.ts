@@ -1,0 +1,500 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP">
+<context>
+    <name>FamicomThread</name>
+    <message>
+        <source>Can not found device.</source>
+        <translation>デバイスが見つかりません。</translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>デバイスの初期化に失敗しました。</translation>
+    </message>
+    <message>
+        <source>Read file :</source>
+        <translation>ファイル読み込み:</translation>
+    </message>
+    <message>
+        <source>Open File error.</source>
+        <translation>ファイルを開けません。</translation>
+    </message>
+    <message>
+        <source>Read File error.</source>
+        <translation>ファイルの読み込みに失敗しました。</translation>
+    </message>
+    <message>
+        <source>Read %1 Bytes</source>
+        <translation>%1 バイトを読み込みました</translation>
+    </message>
+    <message>
+        <source>Save file error.</source>
+        <translation>ファイルの保存に失敗しました。</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareUpdateTab</name>
+    <message>
+        <source>Update Firmware</source>
+        <translation>ファームウェア更新</translation>
+    </message>
+    <message>
+        <source>Starting update firmware , pelase wait...</source>
+        <translation>ファームウェアの更新を開始しています。しばらくお待ちください...</translation>
+    </message>
+    <message>
+        <source>First turn off anti-virus software.</source>
+        <translation>まずウイルス対策ソフトを無効にしてください。</translation>
+    </message>
+    <message>
+        <source>Next press &quot;Update Firmware&quot; to update firmware.</source>
+        <translation>次に「ファームウェア更新」を押してファームウェアを更新してください。</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+</source>
+        <translation><byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>&gt;Operation failure.</source>
+        <translation>&gt;操作に失敗しました。</translation>
+    </message>
+    <message>
+        <source>&gt;Success!</source>
+        <translation>&gt;成功しました！</translation>
+    </message>
+</context>
+<context>
+    <name>MainTab</name>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>Dump</source>
+        <translation>ダンプ</translation>
+    </message>
+    <message>
+        <source>FLASH</source>
+        <translation>フラッシュ</translation>
+    </message>
+    <message>
+        <source>Read RAM</source>
+        <translation>RAM 読み込み</translation>
+    </message>
+    <message>
+        <source>Write RAM</source>
+        <translation>RAM 書き込み</translation>
+    </message>
+    <message>
+        <source>Show cartridge information!</source>
+        <translation>カートリッジ情報を表示します！</translation>
+    </message>
+    <message>
+        <source>Dump ROM from cartridge!</source>
+        <translation>カートリッジから ROM をダンプします！</translation>
+    </message>
+    <message>
+        <source>Flash ROM to a writeable cartridge!</source>
+        <translation>書き換え可能なカートリッジに ROM を書き込みます！</translation>
+    </message>
+    <message>
+        <source>Read SRAM from cartridge!</source>
+        <translation>カートリッジから SRAM を読み込みます！</translation>
+    </message>
+    <message>
+        <source>Write SRAM to cartridge!</source>
+        <translation>カートリッジに SRAM を書き込みます！</translation>
+    </message>
+    <message>
+        <source>&gt;Operation failure.</source>
+        <translation>&gt;操作に失敗しました。</translation>
+    </message>
+    <message>
+        <source>&gt;Success!</source>
+        <translation>&gt;成功しました！</translation>
+    </message>
+    <message>
+        <source>Vorlan Driver Series for GB/GBC/GBA 3.0 started.</source>
+        <translation>Vorlan GB/GBC/GBA ドライバーシリーズ 3.0 を起動しました。</translation>
+    </message>
+    <message>
+        <source>Support all functions, need &lt;span style=&quot;color: #ffcc00;&quot;&gt;KDX_PCB02_FW303&lt;/span&gt; firmware.</source>
+        <translation>すべての機能を使うには &lt;span style=&quot;color: #ffcc00;&quot;&gt;KDX_PCB02_FW303&lt;/span&gt; ファームウェアが必要です。</translation>
+    </message>
+    <message>
+        <source>To dump GB/GBC cartridge,please switch power to 5V.</source>
+        <translation>GB/GBC カートリッジをダンプするには、電源を 5V に切り替えてください。</translation>
+    </message>
+    <message>
+        <source>To dump GBA cartridge,please switch power to 3.3V.</source>
+        <translation>GBA カートリッジをダンプするには、電源を 3.3V に切り替えてください。</translation>
+    </message>
+    <message>
+        <source>Part of homebrew GB/GBC flash cart need 3.3V power.</source>
+        <translation>一部の自作 GB/GBC フラッシュカートリッジには 3.3V 電源が必要です。</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+</source>
+        <translation><byte value="xd"/>
+</translation>
+    </message>
+    <message>
+        <source>Can not found dump device.</source>
+        <translation>ダンプデバイスが見つかりません。</translation>
+    </message>
+    <message>
+        <source>--Device information--</source>
+        <translation>--デバイス情報--</translation>
+    </message>
+    <message>
+        <source>Driver label: </source>
+        <translation>ドライブラベル: </translation>
+    </message>
+    <message>
+        <source>Device firmware: </source>
+        <translation>デバイスファームウェア: </translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>デバイスの初期化に失敗しました。</translation>
+    </message>
+    <message>
+        <source>Read ROM error.</source>
+        <translation>ROM の読み込みに失敗しました。</translation>
+    </message>
+    <message>
+        <source>--GB/GBC Cartridge information--</source>
+        <translation>--GB/GBC カートリッジ情報--</translation>
+    </message>
+    <message>
+        <source>Title: </source>
+        <translation>タイトル: </translation>
+    </message>
+    <message>
+        <source>Cart type: </source>
+        <translation>カートリッジタイプ: </translation>
+    </message>
+    <message>
+        <source>ROM Size: </source>
+        <translation>ROM サイズ: </translation>
+    </message>
+    <message>
+        <source>KB</source>
+        <translation>KB</translation>
+    </message>
+    <message>
+        <source>RAM Size: </source>
+        <translation>RAM サイズ: </translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>Can not auto detect cartridge information.</source>
+        <translation>カートリッジ情報を自動検出できません。</translation>
+    </message>
+    <message>
+        <source>Maybe no insert cart or it&apos;s a black cart.</source>
+        <translation>カートリッジが挿入されていないか、ブラックカートリッジの可能性があります。</translation>
+    </message>
+    <message>
+        <source>Also try:</source>
+        <translation>次もお試しください:</translation>
+    </message>
+    <message>
+        <source> 1.Turn off anti-virus software.</source>
+        <translation> 1.ウイルス対策ソフトを無効にする。</translation>
+    </message>
+    <message>
+        <source> 2.Damaged or Dirty.</source>
+        <translation> 2.カートリッジの破損や汚れを確認する。</translation>
+    </message>
+    <message>
+        <source> 3.Switch correct volte on dump board.</source>
+        <translation> 3.ダンプボードの電圧を正しく切り替える。</translation>
+    </message>
+    <message>
+        <source> 4.Try again.</source>
+        <translation> 4.もう一度試す。</translation>
+    </message>
+    <message>
+        <source>--GBA Cartridge information--</source>
+        <translation>--GBA カートリッジ情報--</translation>
+    </message>
+    <message>
+        <source>Year: </source>
+        <translation>年: </translation>
+    </message>
+    <message>
+        <source>Publisher: </source>
+        <translation>発売元: </translation>
+    </message>
+    <message>
+        <source>Detect GBA cartridge, but can not detect detail.</source>
+        <translation>GBA カートリッジを検出しましたが、詳細を検出できません。</translation>
+    </message>
+    <message>
+        <source>Read ROM to...</source>
+        <translation>ROM の保存先...</translation>
+    </message>
+    <message>
+        <source>Read save to...</source>
+        <translation>セーブデータの保存先...</translation>
+    </message>
+    <message>
+        <source>Get Save File.</source>
+        <translation>セーブファイルを選択。</translation>
+    </message>
+    <message>
+        <source>Get ROM File.</source>
+        <translation>ROM ファイルを選択。</translation>
+    </message>
+    <message>
+        <source>GB/GBC Rom (*.gb *.gbc)</source>
+        <translation>GB/GBC ROM (*.gb *.gbc)</translation>
+    </message>
+    <message>
+        <source>GBA Rom (*.gba)</source>
+        <translation>GBA ROM (*.gba)</translation>
+    </message>
+    <message>
+        <source>GB/GBC save (*.sav)</source>
+        <translation>GB/GBC セーブデータ (*.sav)</translation>
+    </message>
+    <message>
+        <source>GBA save (*.sav)</source>
+        <translation>GBA セーブデータ (*.sav)</translation>
+    </message>
+    <message>
+        <source>GB/GBC ROM (*.gb *.gbc)</source>
+        <translation>GB/GBC ROM (*.gb *.gbc)</translation>
+    </message>
+    <message>
+        <source>GBA ROM (*.gba)</source>
+        <translation>GBA ROM (*.gba)</translation>
+    </message>
+    <message>
+        <source>Reading data from ROM to file:</source>
+        <translation>ROM からファイルへデータを読み込み中:</translation>
+    </message>
+    <message>
+        <source>Reading data from save to file:</source>
+        <translation>セーブデータからファイルへ読み込み中:</translation>
+    </message>
+    <message>
+        <source>Writing save to cartridge from file:</source>
+        <translation>ファイルからカートリッジへセーブデータを書き込み中:</translation>
+    </message>
+    <message>
+        <source>Writing rom to cartridge from file:</source>
+        <translation>ファイルからカートリッジへ ROM を書き込み中:</translation>
+    </message>
+    <message>
+        <source>Not exists script file :</source>
+        <translation>スクリプトファイルが存在しません:</translation>
+    </message>
+    <message>
+        <source>Flash chip is 16bit width</source>
+        <translation>フラッシュチップは 16 ビット幅です</translation>
+    </message>
+    <message>
+        <source>Flash chip size is :</source>
+        <translation>フラッシュチップの容量:</translation>
+    </message>
+    <message>
+        <source>Flash chip is 8bit width</source>
+        <translation>フラッシュチップは 8 ビット幅です</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Unknow operate!</source>
+        <translation>不明な操作です！</translation>
+    </message>
+    <message>
+        <source>dump core script error
+</source>
+        <translation>ダンプコアスクリプトエラー
+</translation>
+    </message>
+    <message>
+        <source>Start dump rom...</source>
+        <translation>ROM のダンプを開始...</translation>
+    </message>
+    <message>
+        <source>Dump rom finish.</source>
+        <translation>ROM のダンプが完了しました。</translation>
+    </message>
+    <message>
+        <source>Start dump save...</source>
+        <translation>セーブデータのダンプを開始...</translation>
+    </message>
+    <message>
+        <source>Dump save finish.</source>
+        <translation>セーブデータのダンプが完了しました。</translation>
+    </message>
+    <message>
+        <source>Start write save...</source>
+        <translation>セーブデータの書き込みを開始...</translation>
+    </message>
+    <message>
+        <source>Write save finish.</source>
+        <translation>セーブデータの書き込みが完了しました。</translation>
+    </message>
+    <message>
+        <source>Start erase flash chip...</source>
+        <translation>フラッシュチップの消去を開始...</translation>
+    </message>
+    <message>
+        <source>Erase flash chip finish.</source>
+        <translation>フラッシュチップの消去が完了しました。</translation>
+    </message>
+    <message>
+        <source>Start flash ROM...</source>
+        <translation>ROM の書き込みを開始...</translation>
+    </message>
+    <message>
+        <source>Flash ROM finish.</source>
+        <translation>ROM の書き込みが完了しました。</translation>
+    </message>
+    <message>
+        <source>Verify OK.</source>
+        <translation>検証に成功しました。</translation>
+    </message>
+    <message>
+        <source>Verify failed at 0x%1.</source>
+        <translation>0x%1 で検証に失敗しました。</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>SYS TYPE:</source>
+        <translation>システム:</translation>
+    </message>
+    <message>
+        <source>MBC TYPE:</source>
+        <translation>MBC タイプ:</translation>
+    </message>
+    <message>
+        <source>ROM SIZE:</source>
+        <translation>ROM サイズ:</translation>
+    </message>
+    <message>
+        <source>RAM SIZE:</source>
+        <translation>RAM サイズ:</translation>
+    </message>
+    <message>
+        <source>RAM TYPE:</source>
+        <translation>RAM タイプ:</translation>
+    </message>
+    <message>
+        <source>Verify the data after writing</source>
+        <translation>書き込み後にデータを検証する</translation>
+    </message>
+</context>
+<context>
+    <name>TabAbout</name>
+    <message>
+        <source>Vorlan Cartridge Driver/Dumper</source>
+        <translation>Vorlan カートリッジドライバー/ダンパー</translation>
+    </message>
+    <message>
+        <source>* Squirrel 3.1 stable (c) 2003-2016
+  Alberto Demichelis
+
+* Qt 5.7 (c) 2016
+  The Qt Company Ltd.</source>
+        <translation>* Squirrel 3.1 stable (c) 2003-2016
+  著作権者: Alberto Demichelis
+
+* Qt 5.7 (c) 2016
+  著作権者: The Qt Company Ltd.</translation>
+    </message>
+    <message>
+        <source>GB/GBC/GBA Cartridge Dumper</source>
+        <translation>GB/GBC/GBA カートリッジダンパー</translation>
+    </message>
+    <message>
+        <source>Web site: </source>
+        <translation>ウェブサイト: </translation>
+    </message>
+    <message>
+        <source>Email: </source>
+        <translation>メール: </translation>
+    </message>
+    <message>
+        <source>This program and device, called set, enables to:
+- make game backups from owned cartridges and play them on PC,
+- transfer game saves between cartridge and PC,
+- test written by yourself games directly on console 
+  (rewritable cartridge required).
+</source>
+        <translation>このプログラムとデバイス（セット）でできること:
+- 所有しているカートリッジのゲームをバックアップし、PC で遊ぶ
+- カートリッジと PC の間でセーブデータを転送する
+- 自作のゲームを実機で直接テストする 
+  （書き換え可能なカートリッジが必要）
+</translation>
+    </message>
+</context>
+<context>
+    <name>TabDialog</name>
+    <message>
+        <source>Kavo Driver 3.0 build - </source>
+        <translation>Kavo ドライバー 3.0 ビルド - </translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>アップデート</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>バージョン情報</translation>
+    </message>
+    <message>
+        <source>Operation running</source>
+        <translation>操作を実行中</translation>
+    </message>
+    <message>
+        <source>An operation is still running. Stop it and close the window?</source>
+        <translation>操作がまだ実行中です。停止してウィンドウを閉じますか？</translation>
+    </message>
+    <message>
+        <source>Stopping the operation: the window closes once it has ended.</source>
+        <translation>操作を停止しています。操作が終了するとウィンドウが閉じます。</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateThread</name>
+    <message>
+        <source>Can not found device.</source>
+        <translation>デバイスが見つかりません。</translation>
+    </message>
+    <message>
+        <source>Device firmware: </source>
+        <translation>デバイスファームウェア: </translation>
+    </message>
+    <message>
+        <source>This version includes no firmware update; the board keeps its firmware.</source>
+        <translation>このバージョンにはファームウェア更新が含まれていません。ボードのファームウェアは変更されません。</translation>
+    </message>
+</context>
+</TS>
