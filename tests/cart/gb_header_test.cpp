@@ -10,9 +10,9 @@
 namespace {
 
 std::vector<uint8_t> gbRom(uint8_t cartType, uint8_t romCode = 0x00, uint8_t ramCode = 0x00) {
-    testcart::GbCartSpec spec;
-    spec.cartType = cartType;
-    std::vector<uint8_t> rom = testcart::buildGbRom(spec);
+    testcart::GbCartSpec shape;
+    shape.cartType = cartType;
+    std::vector<uint8_t> rom = testcart::buildGbRom(shape);
     // The decoder sees the 8192 bytes the Info command reads. The size codes
     // are written by hand: some of them are not sizes the builder can make.
     rom.resize(8192);

@@ -11,9 +11,9 @@
 namespace {
 
 std::vector<uint8_t> gbaRom(const std::string &gameCode) {
-    testcart::GbaCartSpec spec;
-    spec.gameCode = gameCode;
-    std::vector<uint8_t> rom = testcart::buildGbaRom(spec);
+    testcart::GbaCartSpec shape;
+    shape.gameCode = gameCode;
+    std::vector<uint8_t> rom = testcart::buildGbaRom(shape);
     rom.resize(8192);
     return rom;
 }

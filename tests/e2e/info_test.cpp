@@ -87,17 +87,17 @@ void InfoTest::cartridge_data() {
     QTest::addColumn<QList<int>>("values");   // the getters of that system
 
     auto gbRom = [](uint8_t type, uint8_t romCode, uint8_t ramCode) {
-        testcart::GbCartSpec spec;
-        spec.cartType = type;
-        spec.romSizeCode = romCode;
-        spec.ramSizeCode = ramCode;
-        return testcart::buildGbRom(spec);
+        testcart::GbCartSpec shape;
+        shape.cartType = type;
+        shape.romSizeCode = romCode;
+        shape.ramSizeCode = ramCode;
+        return testcart::buildGbRom(shape);
     };
     auto gbaRom = [](const std::string &code) {
-        testcart::GbaCartSpec spec;
-        spec.gameCode = code;
-        spec.romSize = 1u << 20;
-        return testcart::buildGbaRom(spec);
+        testcart::GbaCartSpec shape;
+        shape.gameCode = code;
+        shape.romSize = 1u << 20;
+        return testcart::buildGbaRom(shape);
     };
 
     QTest::newRow("GB MBC5 with 32 KB RAM")
