@@ -1,0 +1,59 @@
+// The worker, the script host and the device layer against the emulated
+// board: a script written here switches banks with cpu_write and reads with
+// cpu_read, and the file it produces must be the cartridge image.
+#include "board_mount.h"
+#include "cart_builder.h"
+#include "test_bench.h"
+
+#include <QTemporaryDir>
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace testbench;
+
+namespace {
+
+const char *const kMbc1DumpScript = R"(
+function cpu_dump(h, a, b) {
+    cpu_read(h, 0x0000, 0x4000);
+    for (local bank = 1; bank < a / 0x4000; bank++) {
+        cpu_write(h, 0x2000, bank);        // MBC1 ROM bank register
+        for (local at = 0x4000; at < 0x8000; at += 0x1000) cpu_read(h, at, 0x1000);
+    }
+}
+)";
+
+TEST(WorkerOnBoard, TestScriptDumps64KiBAsTheCartridgeImage) {
+    testcart::GbCartSpec spec;
+    spec.cartType = 0x01;    // MBC1
+    spec.romSizeCode = 0x01; // 64 KiB, four banks
+    spec.seed = 31;
+    const std::vector<uint8_t> rom = testcart::buildGbRom(spec);
+    ASSERT_EQ(rom.size(), 0x10000u);
+
+    QTemporaryDir dir;
+    const std::string romPath = dir.filePath("cart.gb").toStdString();
+    ASSERT_TRUE(testcart::writeFile(romPath, rom));
+    testcart::BoardMount board({"--gb", romPath});
+    board.setDrivesEnv();
+
+    SyncWorker worker;
+    SignalLog log(worker);
+    worker.operation = OpGbDumpRom;
+    worker.romSize = 0x10000;
+    worker.scriptPath = dir.filePath("dump.nut");
+    writeBytes(worker.scriptPath,
+               Bytes(kMbc1DumpScript, kMbc1DumpScript + strlen(kMbc1DumpScript)));
+    worker.fileName = dir.filePath("out.gb");
+    worker.runHere();
+
+    EXPECT_EQ(log.lines(), (QStringList{"Start dump rom...", "Dump rom finish."}));
+    ASSERT_EQ(log.events().back().kind, Event::Error);
+    EXPECT_EQ(log.events().back().a, 1);
+    EXPECT_TRUE(testcart::readFile(worker.fileName.toStdString()) == rom);
+    const auto progress = log.progress();
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_EQ(progress[progress.size() - 2], (std::pair<int, int>{0x10000, 0x10000}));
+}
+
+} // namespace
