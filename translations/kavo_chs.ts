@@ -31,6 +31,30 @@
         <source>Save file error.</source>
         <translation>保存文件错误。</translation>
     </message>
+    <message>
+        <source>Header checksum OK</source>
+        <translation>文件头校验和正确</translation>
+    </message>
+    <message>
+        <source>Header checksum mismatch: expected 0x%1, found 0x%2</source>
+        <translation>文件头校验和不匹配：应为 0x%1，实际为 0x%2</translation>
+    </message>
+    <message>
+        <source>Global checksum OK</source>
+        <translation>全局校验和正确</translation>
+    </message>
+    <message>
+        <source>Global checksum mismatch: expected 0x%1, found 0x%2</source>
+        <translation>全局校验和不匹配：应为 0x%1，实际为 0x%2</translation>
+    </message>
+    <message>
+        <source>Complement check OK</source>
+        <translation>补码校验正确</translation>
+    </message>
+    <message>
+        <source>Complement check mismatch: expected 0x%1, found 0x%2</source>
+        <translation>补码校验不匹配：应为 0x%1，实际为 0x%2</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>

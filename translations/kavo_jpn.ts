@@ -31,6 +31,30 @@
         <source>Save file error.</source>
         <translation>ファイルの保存に失敗しました。</translation>
     </message>
+    <message>
+        <source>Header checksum OK</source>
+        <translation>ヘッダーチェックサム OK</translation>
+    </message>
+    <message>
+        <source>Header checksum mismatch: expected 0x%1, found 0x%2</source>
+        <translation>ヘッダーチェックサムが一致しません: 期待値 0x%1、実際の値 0x%2</translation>
+    </message>
+    <message>
+        <source>Global checksum OK</source>
+        <translation>グローバルチェックサム OK</translation>
+    </message>
+    <message>
+        <source>Global checksum mismatch: expected 0x%1, found 0x%2</source>
+        <translation>グローバルチェックサムが一致しません: 期待値 0x%1、実際の値 0x%2</translation>
+    </message>
+    <message>
+        <source>Complement check OK</source>
+        <translation>補数チェック OK</translation>
+    </message>
+    <message>
+        <source>Complement check mismatch: expected 0x%1, found 0x%2</source>
+        <translation>補数チェックが一致しません: 期待値 0x%1、実際の値 0x%2</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>
