@@ -79,3 +79,46 @@ TEST(FuseBoard, BankSelectFrameThenDirectReadGivesThatBank) {
     std::remove(romPath.c_str());
     rmdir(dir);
 }
+
+TEST(FuseBoard, SaveRamReachesTheSaveFileWhenTheCommandWriteCloses) {
+    char dir[] = "/tmp/kavo-fuse-save-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string romPath = std::string(dir) + "/cart.gb";
+    const std::string savePath = std::string(dir) + "/cart.sav";
+    testcart::GbCartSpec spec;
+    spec.cartType = 0x1B;
+    spec.romSizeCode = 1;
+    spec.ramSizeCode = 2; // 8 KiB
+    ASSERT_TRUE(testcart::writeFile(romPath, testcart::buildGbRom(spec)));
+    {
+        testcart::BoardMount board({"--gb", romPath, "--save", savePath});
+        std::vector<uint8_t> ramWrite(kFrameSize, 0);
+        ramWrite[kFrameGroupOffset] = GroupGb;
+        ramWrite[kFrameCodeOffset] = CmdGbRamWrite;
+        ramWrite[kGbAddressOffset + 1] = 0xA0; // 0xA000
+        ramWrite[kGbLengthOffset] = 3;
+        ramWrite[kGbDataOffset] = 0x11;
+        ramWrite[kGbDataOffset + 1] = 0x22;
+        ramWrite[kGbDataOffset + 2] = 0x33;
+        stampFrame(ramWrite.data());
+        writeCommands(board.path("CMD.CMD"),
+                      {frame(GroupBoard, CmdSelectGb), frame(GroupGb, CmdGbInit),
+                       frame(GroupGb, CmdGbBusWrite, 0x0000, 0x0A), ramWrite});
+        const std::vector<uint8_t> saved = testcart::readFile(savePath);
+        ASSERT_EQ(saved.size(), 0x2000u);
+        EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.begin() + 3),
+                  (std::vector<uint8_t>{0x11, 0x22, 0x33}));
+        EXPECT_EQ(board.unmount(), "") << board.boardOutput();
+    }
+    // A second mount starts from the file.
+    {
+        testcart::BoardMount board({"--gb", romPath, "--save", savePath});
+        writeCommands(board.path("CMD.CMD"),
+                      {frame(GroupBoard, CmdSelectGb), frame(GroupGb, CmdGbInit),
+                       frame(GroupGb, CmdGbBusWrite, 0x0000, 0x0A)});
+        EXPECT_EQ(readDirect(board.path("DUMP.ROM"), 0xA000, 2048).at(2), 0x33);
+    }
+    std::remove(romPath.c_str());
+    std::remove(savePath.c_str());
+    rmdir(dir);
+}
