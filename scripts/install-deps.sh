@@ -17,7 +17,7 @@ PACKAGES=(
     qtbase5-dev qttools5-dev qttools5-dev-tools
     libfuse3-dev fuse3
     googletest libgtest-dev libgmock-dev
-    nettle-dev
+    nettle-dev zlib1g-dev
     libmgba-dev
     g++-mingw-w64-x86-64
     xvfb xauth imagemagick

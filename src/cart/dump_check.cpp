@@ -1,0 +1,148 @@
+#include "dump_check.h"
+
+#include "gba_header.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QString>
+#include <zlib.h>
+
+namespace {
+
+// GB/GBC header layout.
+constexpr size_t kGbHeaderChecksumStart = 0x134;
+constexpr size_t kGbHeaderChecksumEnd = 0x14C; // inclusive
+constexpr size_t kGbHeaderChecksum = 0x14D;
+constexpr size_t kGbGlobalChecksum = 0x14E; // big-endian, two bytes
+constexpr size_t kGbHeaderEnd = 0x150;
+
+// GBA header layout.
+constexpr size_t kGbaComplementStart = 0xA0;
+constexpr size_t kGbaComplementEnd = 0xBC; // inclusive
+constexpr size_t kGbaComplement = 0xBD;
+constexpr size_t kGbaGameCode = 0xAC;
+constexpr size_t kGbaHeaderEnd = 0xC0;
+
+QString tr(const char *text) {
+    return QCoreApplication::translate("FamicomThread", text);
+}
+
+QString hex(uint32_t value, int digits) {
+    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+}
+
+// "Header checksum OK", or what the header holds against what the data give.
+QString checkLine(const char *okText, const char *mismatchText, uint32_t stored, uint32_t computed,
+                  int digits) {
+    if (stored == computed)
+        return tr(okText);
+    return tr(mismatchText).arg(hex(stored, digits), hex(computed, digits));
+}
+
+void addGbLines(QStringList &lines, const uint8_t *image, size_t size) {
+    if (size < kGbHeaderEnd)
+        return;
+    lines << checkLine(
+        QT_TRANSLATE_NOOP("FamicomThread", "Header checksum OK"),
+        QT_TRANSLATE_NOOP("FamicomThread", "Header checksum mismatch: expected 0x%1, found 0x%2"),
+        image[kGbHeaderChecksum], gbHeaderChecksumOf(image), 2);
+    const uint32_t stored =
+        (uint32_t{image[kGbGlobalChecksum]} << 8) | image[kGbGlobalChecksum + 1];
+    lines << checkLine(
+        QT_TRANSLATE_NOOP("FamicomThread", "Global checksum OK"),
+        QT_TRANSLATE_NOOP("FamicomThread", "Global checksum mismatch: expected 0x%1, found 0x%2"),
+        stored, gbGlobalChecksumOf(image, size), 4);
+}
+
+// The game code as the header holds it, or empty when those bytes are not a
+// code (an unreadable cartridge gives 0xFF or zeros there).
+QByteArray gameCode(const uint8_t *image) {
+    QByteArray code(reinterpret_cast<const char *>(image + kGbaGameCode), 4);
+    for (char c : code) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return QByteArray();
+    }
+    return code;
+}
+
+void addGbaLines(QStringList &lines, const uint8_t *image, size_t size, uint32_t crc,
+                 const KnownGoodList &knownGood, const GameDatabase &database) {
+    if (size < kGbaHeaderEnd)
+        return;
+    lines << checkLine(
+        QT_TRANSLATE_NOOP("FamicomThread", "Complement check OK"),
+        QT_TRANSLATE_NOOP("FamicomThread", "Complement check mismatch: expected 0x%1, found 0x%2"),
+        image[kGbaComplement], gbaComplementOf(image), 2);
+
+    const QByteArray code = gameCode(image);
+    const KnownGoodDump *good =
+        code.isEmpty() || size > UINT32_MAX
+            ? nullptr
+            : findKnownGoodDump(knownGood, code.constData(), static_cast<uint32_t>(size), crc);
+    if (good != nullptr) {
+        lines << tr("Verified good dump: %1").arg(QString::fromUtf8(good->title));
+        return;
+    }
+    lines << tr("Not a known good dump (CRC32 %1)").arg(hex(crc, 8));
+    if (code.isEmpty())
+        return;
+    const long record = findGameRecord(database, QString::fromLatin1(code));
+    if (record < 0)
+        return;
+    const QByteArray listed(database.records[record].romSize);
+    if (listed.toULongLong() != size) {
+        lines << tr("The game database lists %1 bytes of ROM for %2; %3 bytes were dumped.")
+                     .arg(QString::fromLatin1(listed), QString::fromLatin1(code))
+                     .arg(size);
+    }
+}
+
+} // namespace
+
+uint32_t imageCrc32(const uint8_t *image, size_t size) {
+    return static_cast<uint32_t>(crc32_z(crc32_z(0, nullptr, 0), image, size));
+}
+
+uint8_t gbHeaderChecksumOf(const uint8_t *image) {
+    uint8_t sum = 0;
+    for (size_t i = kGbHeaderChecksumStart; i <= kGbHeaderChecksumEnd; ++i)
+        sum = static_cast<uint8_t>(sum - image[i] - 1);
+    return sum;
+}
+
+uint16_t gbGlobalChecksumOf(const uint8_t *image, size_t size) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < size; ++i) {
+        if (i != kGbGlobalChecksum && i != kGbGlobalChecksum + 1)
+            sum += image[i];
+    }
+    return static_cast<uint16_t>(sum);
+}
+
+uint8_t gbaComplementOf(const uint8_t *image) {
+    uint8_t sum = 0;
+    for (size_t i = kGbaComplementStart; i <= kGbaComplementEnd; ++i)
+        sum = static_cast<uint8_t>(sum - image[i]);
+    return static_cast<uint8_t>(sum - 0x19);
+}
+
+QStringList romDumpCheckLines(const uint8_t *image, size_t size, bool gba) {
+    return romDumpCheckLines(image, size, gba, builtinKnownGoodList(), builtinGameDatabase());
+}
+
+QStringList romDumpCheckLines(const uint8_t *image, size_t size, bool gba,
+                              const KnownGoodList &knownGood, const GameDatabase &database) {
+    const uint32_t crc = imageCrc32(image, size);
+    const QByteArray sha1 = QCryptographicHash::hash(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(image), static_cast<int>(size)),
+        QCryptographicHash::Sha1);
+    QStringList lines;
+    lines << tr("CRC32: %1").arg(hex(crc, 8));
+    lines << tr("SHA-1: %1").arg(QString::fromLatin1(sha1.toHex()));
+    if (gba)
+        addGbaLines(lines, image, size, crc, knownGood, database);
+    else
+        addGbLines(lines, image, size);
+    return lines;
+}

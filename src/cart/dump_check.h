@@ -1,0 +1,28 @@
+// What a finished ROM dump says about itself: its CRC-32 and SHA-1, the
+// checks its header carries, and for GBA whether it is a known-good dump.
+// A dirty contact or a wrong size shows here; the lines never decide whether
+// the dump itself succeeded.
+#pragma once
+
+#include "game_database.h"
+#include "known_good.h"
+
+#include <QStringList>
+#include <cstddef>
+#include <cstdint>
+
+uint32_t imageCrc32(const uint8_t *image, size_t size);
+
+// The GB/GBC header checksum over 0x134..0x14C, as the boot ROM checks it
+// against 0x14D. image: at least 0x14D bytes.
+uint8_t gbHeaderChecksumOf(const uint8_t *image);
+// The sum of every byte but the two at 0x14E/0x14F where it is stored.
+uint16_t gbGlobalChecksumOf(const uint8_t *image, size_t size);
+// The GBA complement over 0xA0..0xBC, checked against 0xBD. image: at least 0xBD bytes.
+uint8_t gbaComplementOf(const uint8_t *image);
+
+// Log lines for a ROM image dumped as GB/GBC (gba false) or GBA, translated
+// in the worker's context.
+QStringList romDumpCheckLines(const uint8_t *image, size_t size, bool gba);
+QStringList romDumpCheckLines(const uint8_t *image, size_t size, bool gba,
+                              const KnownGoodList &knownGood, const GameDatabase &database);
