@@ -24,7 +24,9 @@ constexpr size_t kGbaComplement = 0xBD;
 constexpr size_t kGbaGameCode = 0xAC;
 constexpr size_t kGbaHeaderEnd = 0xC0;
 
-QString tr(const char *text) {
+// Texts are marked where they stand, in the worker's context: these lines are
+// part of a run's log.
+QString translated(const char *text) {
     return QCoreApplication::translate("FamicomThread", text);
 }
 
@@ -36,8 +38,8 @@ QString hex(uint32_t value, int digits) {
 QString checkLine(const char *okText, const char *mismatchText, uint32_t stored, uint32_t computed,
                   int digits) {
     if (stored == computed)
-        return tr(okText);
-    return tr(mismatchText).arg(hex(stored, digits), hex(computed, digits));
+        return translated(okText);
+    return translated(mismatchText).arg(hex(stored, digits), hex(computed, digits));
 }
 
 void addGbLines(QStringList &lines, const uint8_t *image, size_t size) {
@@ -81,10 +83,12 @@ void addGbaLines(QStringList &lines, const uint8_t *image, size_t size, uint32_t
             ? nullptr
             : findKnownGoodDump(knownGood, code.constData(), static_cast<uint32_t>(size), crc);
     if (good != nullptr) {
-        lines << tr("Verified good dump: %1").arg(QString::fromUtf8(good->title));
+        lines << translated(QT_TRANSLATE_NOOP("FamicomThread", "Verified good dump: %1"))
+                     .arg(QString::fromUtf8(good->title));
         return;
     }
-    lines << tr("Not a known good dump (CRC32 %1)").arg(hex(crc, 8));
+    lines << translated(QT_TRANSLATE_NOOP("FamicomThread", "Not a known good dump (CRC32 %1)"))
+                 .arg(hex(crc, 8));
     if (code.isEmpty())
         return;
     const long record = findGameRecord(database, QString::fromLatin1(code));
@@ -92,7 +96,10 @@ void addGbaLines(QStringList &lines, const uint8_t *image, size_t size, uint32_t
         return;
     const QByteArray listed(database.records[record].romSize);
     if (listed.toULongLong() != size) {
-        lines << tr("The game database lists %1 bytes of ROM for %2; %3 bytes were dumped.")
+        lines << translated(
+                     QT_TRANSLATE_NOOP(
+                         "FamicomThread",
+                         "The game database lists %1 bytes of ROM for %2; %3 bytes were dumped."))
                      .arg(QString::fromLatin1(listed), QString::fromLatin1(code))
                      .arg(size);
     }
@@ -138,8 +145,9 @@ QStringList romDumpCheckLines(const uint8_t *image, size_t size, bool gba,
         QByteArray::fromRawData(reinterpret_cast<const char *>(image), static_cast<int>(size)),
         QCryptographicHash::Sha1);
     QStringList lines;
-    lines << tr("CRC32: %1").arg(hex(crc, 8));
-    lines << tr("SHA-1: %1").arg(QString::fromLatin1(sha1.toHex()));
+    lines << translated(QT_TRANSLATE_NOOP("FamicomThread", "CRC32: %1")).arg(hex(crc, 8));
+    lines << translated(QT_TRANSLATE_NOOP("FamicomThread", "SHA-1: %1"))
+                 .arg(QString::fromLatin1(sha1.toHex()));
     if (gba)
         addGbaLines(lines, image, size, crc, knownGood, database);
     else

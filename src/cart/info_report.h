@@ -1,0 +1,27 @@
+// The Info command's report without a window: finds the board, reads the
+// cartridge header in GB/GBC mode and then GBA mode, and writes the lines the
+// main tab shows. The window and kavo-cli both use it and apply the findings
+// to their own settings.
+#pragma once
+
+#include "gb_header.h"
+#include "gba_header.h"
+
+#include <QString>
+#include <functional>
+
+struct InfoFindings {
+    enum Kind {
+        Nothing,          // no board, no mode, no header, or neither logo
+        GbCartridge,      // gb holds the decoded header
+        GbaCartridge,     // gba holds the decoded header and its database record
+        GbaWithoutDetail, // a GBA logo whose game code the database does not list
+    };
+    Kind kind = Nothing;
+    GbHeaderInfo gb;
+    GbaHeaderInfo gba;
+};
+
+// Every line goes through log, in order; texts are translated in the main
+// tab's context. Leaves the board in the mode of the last attempt.
+InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log);
