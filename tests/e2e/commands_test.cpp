@@ -1,0 +1,296 @@
+// The main tab's commands through its widgets (offscreen), against the
+// emulated board: what each button asks, what it hands the worker, what it
+// logs, and the run it starts. Every test is its own process, so "before any
+// Info" really is the program's first command.
+#include "board_mount.h"
+#include "cart_builder.h"
+#include "console.h"
+#include "e2e_support.h"
+#include "famicom_thread.h"
+#include "main_tab.h"
+#include "settings.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace testcart;
+using e2e::TempDir;
+
+namespace {
+
+struct DialogCall {
+    bool save;
+    QString caption;
+    QString filter;
+};
+
+// Answers every file dialog with `answer` and remembers what was asked.
+struct FakeDialog {
+    QString answer;
+    std::vector<DialogCall> calls;
+
+    void install(MainTab &tab) {
+        tab.fileDialog = [this](bool save, const QString &caption, const QString &filter) {
+            calls.push_back({save, caption, filter});
+            return answer;
+        };
+    }
+};
+
+QStringList logLines(MainTab &tab) {
+    return tab.console()->toPlainText().split(QLatin1Char('\n'));
+}
+
+bool idle(MainTab &tab) {
+    return tab.findChild<QPushButton *>(QStringLiteral("dumpButton"))->isEnabled() &&
+           !tab.worker()->isRunning();
+}
+
+// Lets the run end and its queued signals reach the tab.
+void finishRun(MainTab &tab) {
+    tab.worker()->wait();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// The lines of the log from `first` on, for order checks.
+QStringList tail(MainTab &tab, int first) {
+    return logLines(tab).mid(first);
+}
+
+std::string dump(const QStringList &lines) {
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(Commands, BeforeAnyInfoEveryCommandStopsAtInitializeDeviceError) {
+    TempDir tmp;
+    MainTab tab;
+    FakeDialog dialog;
+    dialog.answer = QString::fromStdString(tmp.path("out.bin"));
+    dialog.install(tab);
+
+    // No discovery has found a board, so the mode entry cannot send; a
+    // cancelled dialog does not spare the message either.
+    const int before = static_cast<int>(logLines(tab).size());
+    tab.push_read_rom();
+    tab.push_read_ram();
+    tab.push_write_ram();
+    tab.push_write_flash();
+    dialog.answer.clear();
+    tab.push_read_rom();
+    const QStringList added = tail(tab, before);
+    EXPECT_EQ(added.count(QStringLiteral("Initialize device error.")), 5) << dump(added);
+    EXPECT_EQ(added.size(), 5) << dump(added);
+    EXPECT_TRUE(idle(tab));
+}
+
+TEST(Commands, CancelledDialogStartsNothingAndLogsNothing) {
+    TempDir tmp;
+    GbCartSpec spec;
+    spec.cartType = 0x1B;
+    spec.romSizeCode = 2;
+    spec.ramSizeCode = 2;
+    ASSERT_TRUE(writeFile(tmp.path("cart.gb"), buildGbRom(spec)));
+    BoardMount board({"--gb", tmp.path("cart.gb")});
+    board.setDrivesEnv();
+    MainTab tab;
+    FakeDialog dialog; // answers "": the user cancelled
+    dialog.install(tab);
+    tab.push_info();
+
+    const QString before = tab.console()->toHtml();
+    tab.push_read_rom();
+    tab.push_read_ram();
+    tab.push_write_ram();
+    tab.push_write_flash();
+    EXPECT_EQ(dialog.calls.size(), 4u);
+    EXPECT_EQ(tab.console()->toHtml(), before);
+    EXPECT_TRUE(idle(tab));
+}
+
+TEST(Commands, GbDumpAndSaveCommandsRunFromButtonToFile) {
+    TempDir tmp;
+    GbCartSpec spec;
+    spec.cartType = 0x1B; // MBC5 + RAM + battery
+    spec.romSizeCode = 4;
+    spec.ramSizeCode = 3;
+    const std::vector<uint8_t> rom = buildGbRom(spec);
+    const std::vector<uint8_t> save = buildSaveImage(32768, 4);
+    ASSERT_TRUE(writeFile(tmp.path("cart.gb"), rom));
+    ASSERT_TRUE(writeFile(tmp.path("board.sav"), save));
+    BoardMount board({"--gb", tmp.path("cart.gb"), "--save", tmp.path("board.sav")});
+    board.setDrivesEnv();
+    MainTab tab;
+    FakeDialog dialog;
+    dialog.install(tab);
+    tab.push_info(); // finds the board and sets MBC5, 512 KiB, 32 KiB
+    FamicomThread *worker = tab.worker();
+
+    dialog.answer = QString::fromStdString(tmp.path("dump.gb"));
+    int first = static_cast<int>(logLines(tab).size());
+    tab.push_read_rom();
+    ASSERT_EQ(dialog.calls.size(), 1u);
+    EXPECT_TRUE(dialog.calls[0].save);
+    EXPECT_EQ(dialog.calls[0].caption, QStringLiteral("Read ROM to..."));
+    EXPECT_EQ(dialog.calls[0].filter, QStringLiteral("GB/GBC Rom (*.gb *.gbc)"));
+    EXPECT_EQ(worker->operation, OpGbDumpRom);
+    EXPECT_EQ(worker->romSize, static_cast<int>(rom.size()));
+    EXPECT_EQ(worker->ramSize, 32768);
+    EXPECT_TRUE(worker->scriptPath.endsWith(QStringLiteral("/mapper/gb_mbc5.nut")));
+    EXPECT_FALSE(idle(tab));
+    // The start line shows before anything the run says, the name on its own line.
+    QStringList lines = tail(tab, first);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("Reading data from ROM to file:"));
+    EXPECT_EQ(lines[1], dialog.answer);
+    finishRun(tab);
+    EXPECT_TRUE(tail(tab, first).contains(QStringLiteral(">Success!"))) << dump(tail(tab, first));
+    EXPECT_EQ(readFile(tmp.path("dump.gb")), rom);
+    EXPECT_TRUE(idle(tab));
+
+    dialog.answer = QString::fromStdString(tmp.path("save.sav"));
+    first = static_cast<int>(logLines(tab).size());
+    tab.push_read_ram();
+    EXPECT_EQ(dialog.calls.back().caption, QStringLiteral("Read save to..."));
+    EXPECT_EQ(dialog.calls.back().filter, QStringLiteral("GB/GBC save (*.sav)"));
+    EXPECT_EQ(worker->operation, OpGbDumpSave);
+    EXPECT_EQ(tail(tab, first).value(0), QStringLiteral("Reading data from save to file:"));
+    finishRun(tab);
+    EXPECT_EQ(readFile(tmp.path("save.sav")), save);
+
+    const std::vector<uint8_t> written = buildSaveImage(32768, 8);
+    ASSERT_TRUE(writeFile(tmp.path("in.sav"), written));
+    dialog.answer = QString::fromStdString(tmp.path("in.sav"));
+    first = static_cast<int>(logLines(tab).size());
+    tab.push_write_ram();
+    EXPECT_FALSE(dialog.calls.back().save);
+    EXPECT_EQ(dialog.calls.back().caption, QStringLiteral("Get Save File."));
+    EXPECT_EQ(worker->operation, OpGbWriteSave);
+    EXPECT_EQ(tail(tab, first).value(0), QStringLiteral("Writing save to cartridge from file:"));
+    finishRun(tab);
+    EXPECT_TRUE(tail(tab, first).contains(QStringLiteral(">Success!"))) << dump(tail(tab, first));
+    EXPECT_EQ(board.unmount(), "");
+    EXPECT_EQ(readFile(tmp.path("board.sav")), written);
+}
+
+TEST(Commands, GbaDumpUsesGbaSettingsAndGbaFlashIsRefusedAfterTheFileRead) {
+    TempDir tmp;
+    GbaCartSpec spec;
+    spec.romSize = 4u << 20;
+    const std::vector<uint8_t> rom = buildGbaRom(spec);
+    ASSERT_TRUE(writeFile(tmp.path("cart.gba"), rom));
+    BoardMount board({"--gba", tmp.path("cart.gba"), "--save-type", "sram"});
+    board.setDrivesEnv();
+    MainTab tab;
+    FakeDialog dialog;
+    dialog.install(tab);
+    tab.push_info();
+    ASSERT_EQ(tab.settings()->getSysType(), 1) << dump(logLines(tab));
+    // The settings say what the header cannot: 4 MiB, SRAM 32 KiB.
+    tab.settings()->setItem1ByValue(4 << 20);
+    FamicomThread *worker = tab.worker();
+
+    dialog.answer = QString::fromStdString(tmp.path("dump.gba"));
+    tab.push_read_rom();
+    EXPECT_EQ(dialog.calls.back().filter, QStringLiteral("GBA Rom (*.gba)"));
+    EXPECT_EQ(worker->operation, OpGbaDumpRom);
+    EXPECT_EQ(worker->romSize, 4 << 20);
+    EXPECT_EQ(worker->ramSize, tab.settings()->getGbaRamSize());
+    EXPECT_EQ(worker->gbaRamType, tab.settings()->getGbaRamType());
+    EXPECT_TRUE(worker->scriptPath.endsWith(QStringLiteral("/mapper/gba.nut")));
+    finishRun(tab);
+    EXPECT_EQ(readFile(tmp.path("dump.gba")), rom);
+
+    worker->flash16Bit = 1; // from an earlier GB probe: GBA keeps it
+    dialog.answer = QString::fromStdString(tmp.path("cart.gba"));
+    const int first = static_cast<int>(logLines(tab).size());
+    tab.push_write_flash();
+    EXPECT_EQ(dialog.calls.back().caption, QStringLiteral("Get ROM File."));
+    EXPECT_EQ(dialog.calls.back().filter, QStringLiteral("GBA ROM (*.gba)"));
+    EXPECT_EQ(worker->operation, OpGbaFlashRom);
+    EXPECT_EQ(worker->flash16Bit, 1);
+    finishRun(tab);
+    const QStringList lines = tail(tab, first);
+    const QStringList expected{QStringLiteral("Writing rom to cartridge from file:"),
+                               dialog.answer,
+                               QStringLiteral("Read file :") + dialog.answer,
+                               QStringLiteral("Read %1 Bytes").arg(rom.size()),
+                               QStringLiteral("Unknow operate!"),
+                               QStringLiteral(">Operation failure.")};
+    EXPECT_EQ(lines.mid(0, expected.size()), expected) << dump(lines);
+    EXPECT_FALSE(lines.join(QString()).contains(QStringLiteral("Flash chip is")));
+}
+
+struct ProbeCase {
+    const char *name;
+    int width;
+    uint32_t chipBytes;
+    const char *sizeLine; // nullptr: no size line
+};
+
+const ProbeCase kProbeCases[] = {
+    {"word_wide_4m", 16, 4u << 20, "Flash chip size is :4096KB"},
+    {"word_wide_512k_code_19", 16, 512u << 10, "Flash chip size is :512KB"},
+    {"byte_wide", 8, 4u << 20, nullptr},
+};
+
+class FlashProbe : public ::testing::TestWithParam<ProbeCase> {};
+
+TEST_P(FlashProbe, ReportsWidthAndSizeThenFlashes) {
+    const ProbeCase &c = GetParam();
+    TempDir tmp;
+    GbCartSpec spec;
+    spec.cartType = 0x19;
+    spec.romSizeCode = 3;
+    const std::vector<uint8_t> image = buildGbRom(spec);
+    ASSERT_TRUE(writeFile(tmp.path("new.gb"), image));
+    BoardMount board({"--gb-flash", std::to_string(c.chipBytes), "--flash-width",
+                      std::to_string(c.width), "--erase-ms", "50"});
+    board.setDrivesEnv();
+    MainTab tab;
+    FakeDialog dialog;
+    dialog.install(tab);
+    tab.push_info();
+    tab.settings()->selectSysType(0); // GB/GBC, MBC5: the flash cartridge's banking
+    FamicomThread *worker = tab.worker();
+    worker->flash16Bit = c.width == 16 ? 0 : 1; // the probe must set it either way
+
+    dialog.answer = QString::fromStdString(tmp.path("new.gb"));
+    const int first = static_cast<int>(logLines(tab).size());
+    tab.push_write_flash();
+    EXPECT_EQ(dialog.calls.back().filter, QStringLiteral("GB/GBC ROM (*.gb *.gbc)"));
+    EXPECT_EQ(worker->operation, OpGbFlashRom);
+    EXPECT_EQ(worker->flash16Bit, c.width == 16 ? 1 : 0);
+    QStringList expected{c.width == 16 ? QStringLiteral("Flash chip is 16bit width")
+                                       : QStringLiteral("Flash chip is 8bit width")};
+    if (c.sizeLine)
+        expected << QString::fromLatin1(c.sizeLine);
+    expected << QStringLiteral("Writing rom to cartridge from file:") << dialog.answer;
+    EXPECT_EQ(tail(tab, first).mid(0, expected.size()), expected) << dump(tail(tab, first));
+
+    finishRun(tab);
+    EXPECT_TRUE(tail(tab, first).contains(QStringLiteral(">Success!"))) << dump(tail(tab, first));
+    worker->operation = OpGbDumpRom;
+    worker->fileName = QString::fromStdString(tmp.path("dump.gb"));
+    worker->romSize = static_cast<int>(image.size());
+    worker->start();
+    finishRun(tab);
+    EXPECT_EQ(readFile(tmp.path("dump.gb")), image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, FlashProbe, ::testing::ValuesIn(kProbeCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,64 @@
+// Shared pieces of the end-to-end tests: a worker run observed from the test
+// thread, file helpers, and where the mapper scripts sit in the build tree.
+#pragma once
+
+#include "famicom_thread.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The mapper directory beside the built program.
+std::string mapperPath(const std::string &script);
+
+// Lines and outcome of one FamicomThread run, collected on the worker thread
+// as they are emitted (direct connections: no event loop needed).
+class WorkerProbe {
+public:
+    explicit WorkerProbe(FamicomThread &worker);
+
+    // start() and wait(); true when the run reported error(1).
+    bool run();
+    // The same in two steps, for tests that act while the run lasts.
+    void start();
+    bool finish();
+    // Lines so far (safe while the run lasts).
+    QStringList lines() const;
+    // Waits until a line equal to text shows up; false after timeoutMs.
+    bool waitForLine(const QString &text, int timeoutMs) const;
+    int outcomes() const;
+    // The whole log as one text, for failure messages and substring checks.
+    std::string text() const;
+
+private:
+    FamicomThread &worker_;
+    mutable std::mutex mutex_;
+    QStringList lines_;
+    std::vector<int> outcomes_;
+};
+
+// Sets the worker up for one operation; the caller adds what else it needs.
+void prepare(FamicomThread &worker, int operation, const std::string &script,
+             const std::string &fileName, int romSize, int ramSize);
+
+// A temporary directory removed with its files when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    std::string path(const std::string &name) const { return dir_ + "/" + name; }
+
+private:
+    std::string dir_;
+};
+
+bool fileExists(const std::string &path);
+
+} // namespace e2e

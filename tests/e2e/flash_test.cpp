@@ -1,0 +1,114 @@
+// GB flash writes end to end: erase, program through the board's enciphered
+// write frames, then a dump compared with the file; and Cancel ending a
+// write whose chip never finishes erasing.
+#include "board_mount.h"
+#include "cart_builder.h"
+#include "e2e_support.h"
+#include "famicom_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace testcart;
+using e2e::prepare;
+using e2e::TempDir;
+using e2e::WorkerProbe;
+
+namespace {
+
+struct FlashCase {
+    const char *name;
+    int width;          // chip data width: 8 or 16
+    uint32_t chipBytes; // chip size
+    const char *script; // banking used to program it
+    uint8_t cartType;   // header of the image written
+    uint8_t romSizeCode;
+    uint32_t trim; // bytes cut from the image's end: a last bank written in part
+};
+
+const FlashCase kFlashCases[] = {
+    {"mbc5_8bit", 8, 4u << 20, "gb_mbc5.nut", 0x19, 5, 0},
+    {"mbc5_16bit", 16, 4u << 20, "gb_mbc5.nut", 0x19, 5, 0},
+    {"mbc3_16bit_partial_bank", 16, 1u << 20, "gb_mbc3.nut", 0x11, 4, 1000},
+    {"mbc1_8bit", 8, 1u << 20, "gb_mbc1.nut", 0x01, 3, 0},
+};
+
+class GbFlash : public ::testing::TestWithParam<FlashCase> {};
+
+TEST_P(GbFlash, WritesTheFileThatADumpReadsBack) {
+    const FlashCase &c = GetParam();
+    TempDir tmp;
+    GbCartSpec oldSpec;
+    oldSpec.cartType = 0x19;
+    oldSpec.romSizeCode = 5;
+    oldSpec.seed = 99;
+    // The chip starts with other content, so a missing erase shows.
+    ASSERT_TRUE(writeFile(tmp.path("old.gb"), buildGbRom(oldSpec)));
+    GbCartSpec spec;
+    spec.cartType = c.cartType;
+    spec.romSizeCode = c.romSizeCode;
+    spec.seed = 5;
+    std::vector<uint8_t> image = buildGbRom(spec);
+    const size_t fullSize = image.size();
+    image.resize(fullSize - c.trim);
+    ASSERT_TRUE(writeFile(tmp.path("new.gb"), image));
+
+    BoardMount board({"--gb-flash", std::to_string(c.chipBytes), "--flash-width",
+                      std::to_string(c.width), "--rom", tmp.path("old.gb"), "--erase-ms", "50"});
+    board.setDrivesEnv();
+    FamicomThread worker;
+    WorkerProbe probe(worker);
+
+    // The settings' ROM size is not what a flash write goes by: the file is.
+    prepare(worker, OpGbFlashRom, c.script, tmp.path("new.gb"), 32768, 8192);
+    worker.flash16Bit = c.width == 16 ? 1 : 0;
+    ASSERT_TRUE(probe.run()) << probe.text();
+    EXPECT_EQ(worker.romSize, static_cast<int>(image.size()));
+    const QStringList lines = probe.lines();
+    EXPECT_LT(lines.indexOf(QStringLiteral("Erase flash chip finish.")),
+              lines.indexOf(QStringLiteral("Start flash ROM...")));
+
+    // The cartridge banks like MBC5, whatever script programmed it.
+    prepare(worker, OpGbDumpRom, "gb_mbc5.nut", tmp.path("dump.gb"), static_cast<int>(fullSize),
+            8192);
+    ASSERT_TRUE(probe.run()) << probe.text();
+    std::vector<uint8_t> expected = image;
+    expected.resize(fullSize, 0xFF); // erased, never programmed
+    EXPECT_EQ(readFile(tmp.path("dump.gb")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, GbFlash, ::testing::ValuesIn(kFlashCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(GbFlashCancel, EndsAWriteWhoseChipNeverErases) {
+    TempDir tmp;
+    GbCartSpec spec;
+    spec.cartType = 0x19;
+    spec.romSizeCode = 2;
+    ASSERT_TRUE(writeFile(tmp.path("old.gb"), buildGbRom(spec)));
+    spec.seed = 4;
+    ASSERT_TRUE(writeFile(tmp.path("new.gb"), buildGbRom(spec)));
+    BoardMount board({"--gb-flash", std::to_string(1u << 20), "--flash-width", "8", "--rom",
+                      tmp.path("old.gb"), "--erase-ms", "600000"});
+    board.setDrivesEnv();
+    FamicomThread worker;
+    WorkerProbe probe(worker);
+
+    prepare(worker, OpGbFlashRom, "gb_mbc5.nut", tmp.path("new.gb"), 32768, 8192);
+    worker.flash16Bit = 0;
+    probe.start();
+    ASSERT_TRUE(probe.waitForLine(QStringLiteral("Start erase flash chip..."), 60000))
+        << probe.text();
+    worker.canceled();
+    EXPECT_FALSE(probe.finish());
+    EXPECT_EQ(probe.outcomes(), 1);
+    const QStringList lines = probe.lines();
+    EXPECT_FALSE(lines.contains(QStringLiteral("Erase flash chip finish."))) << probe.text();
+    EXPECT_FALSE(lines.contains(QStringLiteral("Start flash ROM..."))) << probe.text();
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+// Writes a sample cartridge image made by the tests' builder: valid header,
+// checksums, and content in which every bank can be told apart.
+//
+//   kavo-make-cart gb  OUT.gb  [--type 0x1B] [--rom-code 4] [--ram-code 3] [--title TEXT]
+//   kavo-make-cart gba OUT.gba [--size BYTES] [--title TEXT] [--code ABCD]
+//   kavo-make-cart save OUT.sav --size BYTES
+#include "cart_builder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: kavo-make-cart gb OUT [--type N] [--rom-code N] [--ram-code N] "
+                 "[--title TEXT]\n"
+                 "       kavo-make-cart gba OUT [--size BYTES] [--title TEXT] [--code ABCD]\n"
+                 "       kavo-make-cart save OUT --size BYTES\n");
+    return 2;
+}
+
+// Accepts decimal or 0x-prefixed hexadecimal; false for anything else.
+bool parseNumber(const char *text, unsigned long max, unsigned long &out) {
+    char *end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 0);
+    if (end == text || *end != '\0' || value > max)
+        return false;
+    out = value;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 3)
+        return usage();
+    const std::string kind = argv[1];
+    const std::string out = argv[2];
+    testcart::GbCartSpec gb;
+    gb.cartType = 0x1B; // MBC5 + RAM + battery
+    gb.romSizeCode = 4; // 512 KiB
+    gb.ramSizeCode = 3; // 32 KiB
+    gb.title = "KAVO DEMO";
+    testcart::GbaCartSpec gba;
+    gba.title = "KAVO DEMO";
+    unsigned long saveSize = 0;
+
+    for (int i = 3; i < argc; i += 2) {
+        if (i + 1 >= argc)
+            return usage();
+        const std::string option = argv[i];
+        const char *value = argv[i + 1];
+        unsigned long n = 0;
+        if (option == "--title") {
+            gb.title = gba.title = value;
+        } else if (option == "--code") {
+            gba.gameCode = value;
+        } else if (option == "--type" && parseNumber(value, 0xFF, n)) {
+            gb.cartType = static_cast<uint8_t>(n);
+        } else if (option == "--rom-code" && parseNumber(value, 8, n)) {
+            gb.romSizeCode = static_cast<uint8_t>(n);
+        } else if (option == "--ram-code" && parseNumber(value, 5, n)) {
+            gb.ramSizeCode = static_cast<uint8_t>(n);
+        } else if (option == "--size" && parseNumber(value, 32ul << 20, n)) {
+            gba.romSize = static_cast<uint32_t>(n);
+            saveSize = n;
+        } else {
+            std::fprintf(stderr, "kavo-make-cart: bad option %s %s\n", option.c_str(), value);
+            return usage();
+        }
+    }
+
+    std::vector<uint8_t> image;
+    if (kind == "gb")
+        image = testcart::buildGbRom(gb);
+    else if (kind == "gba")
+        image = testcart::buildGbaRom(gba);
+    else if (kind == "save" && saveSize > 0)
+        image = testcart::buildSaveImage(static_cast<uint32_t>(saveSize));
+    else
+        return usage();
+    if (image.empty() || !testcart::writeFile(out, image)) {
+        std::fprintf(stderr, "kavo-make-cart: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    std::printf("%s: %zu bytes\n", out.c_str(), image.size());
+    return 0;
+}
