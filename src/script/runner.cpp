@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -50,6 +51,22 @@ bool nativesFor(int operation, std::vector<NativeBinding> &natives) {
     }
 }
 
+// With verification on, the writes also get the read native their script's
+// dump entry needs to read the written range back.
+void addVerifyNatives(int operation, std::vector<NativeBinding> &natives) {
+    switch (operation) {
+    case OpGbWriteSave:
+    case OpGbFlashRom:
+        natives.push_back({"cpu_read", nativeGbCpuRead});
+        break;
+    case OpGbaWriteSave:
+        natives.push_back({"ram_read", nativeRamRead});
+        break;
+    default:
+        break;
+    }
+}
+
 // Runner texts are translated in the generic object context.
 void say(FamicomThread *worker, const QString &text) {
     emit worker->log(text);
@@ -82,10 +99,43 @@ bool callEntry(HSQUIRRELVM vm, FamicomThread *worker, const char *name, int32_t 
     return SQ_SUCCEEDED(callScriptEntry(vm, name, worker, {a, b}));
 }
 
+// Reads the range just written back through the script's own dump entry
+// into a second buffer and compares. The written data stay in the worker's
+// buffer; `transferred` ends as the count of every byte moved, both ways.
+bool verifyWritten(HSQUIRRELVM vm, FamicomThread *worker, const char *dumpEntry, int32_t size) {
+    std::vector<uint8_t> other(worker->buffer.size(), 0);
+    worker->buffer.swap(other); // the natives now fill a cleared buffer
+    const int movedBefore = worker->transferred;
+    worker->transferred = 0;
+    const bool readOk = callEntry(vm, worker, dumpEntry, size, size);
+    const size_t readCount = static_cast<size_t>(worker->transferred);
+    worker->buffer.swap(other); // written data back; `other` holds what was read
+    worker->transferred = movedBefore + worker->transferred;
+
+    const size_t expected = std::min(static_cast<size_t>(size), worker->buffer.size());
+    // A read that failed or stopped early fails where it stopped, unless a
+    // difference comes first.
+    const size_t compared = std::min(readCount, expected);
+    const auto difference =
+        std::mismatch(worker->buffer.begin(), worker->buffer.begin() + static_cast<long>(compared),
+                      other.begin());
+    const size_t failedAt = static_cast<size_t>(difference.first - worker->buffer.begin());
+    if (readOk && failedAt == expected) {
+        say(worker, QObject::tr("Verify OK."));
+        return true;
+    }
+    say(worker, QObject::tr("Verify failed at 0x%1.")
+                    .arg(QString::number(static_cast<qulonglong>(failedAt), 16).toUpper()));
+    return false;
+}
+
 bool writeSave(HSQUIRRELVM vm, FamicomThread *worker) {
     say(worker, QObject::tr("Start write save..."));
     const bool ok = callEntry(vm, worker, "save_write", worker->ramSize, worker->ramSize);
     say(worker, QObject::tr("Write save finish."));
+    if (ok && worker->verify) {
+        return verifyWritten(vm, worker, "save_dump", worker->ramSize);
+    }
     return ok;
 }
 
@@ -96,6 +146,9 @@ bool runOperationScript(FamicomThread *worker) {
     if (!nativesFor(worker->operation, natives)) {
         say(worker, QObject::tr("Unknow operate!"));
         return false;
+    }
+    if (worker->verify) {
+        addVerifyNatives(worker->operation, natives);
     }
     HSQUIRRELVM vm = createScriptVm(worker);
     for (const NativeBinding &native : natives) {
@@ -153,6 +206,9 @@ bool dispatchOperation(HSQUIRRELVM vm, FamicomThread *worker) {
         say(worker, QObject::tr("Start flash ROM..."));
         const bool ok = callEntry(vm, worker, "cpu_flash", worker->romSize, worker->romSize);
         say(worker, QObject::tr("Flash ROM finish."));
+        if (ok && worker->verify) {
+            return verifyWritten(vm, worker, "cpu_dump", worker->romSize);
+        }
         return ok;
     }
     default:

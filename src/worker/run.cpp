@@ -5,11 +5,14 @@
 #include "device/bus_access.h"
 #include "device/device_link.h"
 #include "device/write_cipher.h"
+#include "dump_check.h"
 #include "script/runner.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringList>
 #include <algorithm>
 
 namespace {
@@ -104,7 +107,10 @@ bool writeOutput(FamicomThread *worker) {
     return true;
 }
 
-bool runSteps(FamicomThread *worker) {
+void logDumpChecks(FamicomThread *worker);
+
+// scriptTime: how long the runner took, left at 0 when it was never called.
+bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     if (findDevice(0) == 0) {
         emit worker->log(FamicomThread::tr("Can not found device."));
         return false;
@@ -124,13 +130,44 @@ bool runSteps(FamicomThread *worker) {
     if (readsInputFile(worker->operation) && !readInput(worker, size)) {
         return false;
     }
-    if (!runOperationScript(worker)) {
+    QElapsedTimer clock;
+    clock.start();
+    const bool scriptOk = runOperationScript(worker);
+    scriptTime = clock.nsecsElapsed();
+    if (!scriptOk) {
         return false;
     }
     if (writesOutputFile(worker->operation) && !writeOutput(worker)) {
         return false;
     }
+    if (worker->operation == OpGbDumpRom || worker->operation == OpGbaDumpRom) {
+        logDumpChecks(worker);
+    }
     return true;
+}
+
+// What the image says about itself, for spotting a dirty contact. It never
+// changes the outcome: the file is written by then.
+void logDumpChecks(FamicomThread *worker) {
+    const QStringList lines = romDumpCheckLines(worker->buffer.data(), worker->buffer.size(),
+                                                worker->operation == OpGbaDumpRom);
+    for (const QString &line : lines) {
+        emit worker->log(line);
+    }
+}
+
+// Bytes moved between the board and the buffer, verification included,
+// over the time the script ran.
+void logTransferRate(FamicomThread *worker, qint64 nanoseconds) {
+    if (worker->transferred <= 0) {
+        return;
+    }
+    const double seconds = static_cast<double>(std::max<qint64>(nanoseconds, 1)) / 1e9;
+    const double kibPerSecond = worker->transferred / 1024.0 / seconds;
+    emit worker->log(FamicomThread::tr("Transferred %1 bytes in %2 s (%3 KiB/s).")
+                         .arg(worker->transferred)
+                         .arg(seconds, 0, 'f', 2)
+                         .arg(kibPerSecond, 0, 'f', 1));
 }
 
 } // namespace
@@ -140,7 +177,9 @@ void FamicomThread::run() {
     transferred = 0;
     buffer.clear();
 
-    const bool ok = runSteps(this);
+    qint64 scriptTime = 0;
+    const bool ok = runSteps(this, scriptTime);
+    logTransferRate(this, scriptTime);
 
     std::vector<uint8_t>().swap(buffer);
     emit set_progress(1, 1);

@@ -1,0 +1,362 @@
+#include "cli_options.h"
+
+#include "option_tables.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+struct CommandName {
+    const char *name;
+    CliCommand command;
+    bool takesFile;
+};
+
+const CommandName kCommands[] = {
+    {"info", CliCommand::Info, false},         {"dump-rom", CliCommand::DumpRom, true},
+    {"read-save", CliCommand::ReadSave, true}, {"write-save", CliCommand::WriteSave, true},
+    {"flash", CliCommand::Flash, true},
+};
+
+// The panel's save type rows under the names the command line uses.
+const char *const kSaveTypeNames[] = {"sram", "flash", "eeprom"};
+
+template <typename Row, std::size_t N>
+QString valueList(const Row (&table)[N], int first = 0, int count = static_cast<int>(N)) {
+    QStringList values;
+    for (int i = first; i < first + count; ++i)
+        values << QString::number(table[i].value);
+    return values.join(QStringLiteral(", "));
+}
+
+QString mapperList() {
+    QStringList names;
+    for (const MapperEntry &entry : MapperTable)
+        names << QString::fromLatin1(entry.label);
+    return names.join(QStringLiteral(", "));
+}
+
+// Row of table whose value is the decimal byte count text, or -1.
+template <typename Row, std::size_t N>
+int rowForBytes(const Row (&table)[N], const QString &text, int first = 0,
+                int count = static_cast<int>(N)) {
+    bool ok = false;
+    const qulonglong bytes = text.toULongLong(&ok, 10);
+    if (!ok)
+        return -1;
+    for (int i = first; i < first + count; ++i) {
+        if (static_cast<qulonglong>(table[i].value) == bytes)
+            return i;
+    }
+    return -1;
+}
+
+int mapperRowForName(const QString &name) {
+    for (const MapperEntry &entry : MapperTable) {
+        if (name.compare(QString::fromLatin1(entry.label), Qt::CaseInsensitive) == 0)
+            return entry.row;
+    }
+    return -1;
+}
+
+int saveTypeForName(const QString &name) {
+    for (int type = 0; type < 3; ++type) {
+        if (name.compare(QString::fromLatin1(kSaveTypeNames[type]), Qt::CaseInsensitive) == 0)
+            return type;
+    }
+    return -1;
+}
+
+QString systemName(int sysType) {
+    return sysType == SysGba ? QStringLiteral("gba") : QStringLiteral("gb");
+}
+
+int gbaRamRowsFirst(int ramType) {
+    return gbaRamFirstRowFor(ramType);
+}
+
+} // namespace
+
+void CliSettings::selectSysType(int type) {
+    sysType = type;
+    if (type == SysGba) {
+        gbaRomSize = GbaRomSizeTable[0].value;
+        gbaRamType = GbaRamTypeTable[0].value;
+        gbaRamSize = GbaRamSizeTable[gbaRamRowsFirst(gbaRamType)].value;
+    } else {
+        mbcType = MapperTable[4].value;
+        gbRomSize = GbRomSizeTable[0].value;
+        gbRamSize = GbRamSizeTable[0].value;
+    }
+}
+
+bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString &error) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption autoDetect(QStringLiteral("auto"), QString());
+    const QCommandLineOption verify(QStringLiteral("verify"), QString());
+    const QCommandLineOption system(QStringLiteral("system"), QString(), QStringLiteral("gb|gba"));
+    const QCommandLineOption mbc(QStringLiteral("mbc"), QString(), QStringLiteral("name"));
+    const QCommandLineOption romSize(QStringLiteral("rom-size"), QString(),
+                                     QStringLiteral("bytes"));
+    const QCommandLineOption ramSize(QStringLiteral("ram-size"), QString(),
+                                     QStringLiteral("bytes"));
+    const QCommandLineOption saveType(QStringLiteral("save-type"), QString(),
+                                      QStringLiteral("type"));
+    parser.addOptions({help, autoDetect, verify, system, mbc, romSize, ramSize, saveType});
+    if (!parser.parse(arguments)) {
+        error = parser.errorText();
+        return false;
+    }
+    if (parser.isSet(help)) {
+        request.help = true;
+        return true;
+    }
+
+    const QCommandLineOption *const valued[] = {&system, &mbc, &romSize, &ramSize, &saveType};
+    std::optional<QString> *const targets[] = {&request.system, &request.mbc, &request.romSize,
+                                               &request.ramSize, &request.saveType};
+    for (int i = 0; i < 5; ++i) {
+        const QStringList values = parser.values(*valued[i]);
+        if (values.size() > 1) {
+            error = QStringLiteral("--%1 is given more than once").arg(valued[i]->names().first());
+            return false;
+        }
+        if (!values.isEmpty())
+            *targets[i] = values.first();
+    }
+    request.autoDetect = parser.isSet(autoDetect);
+    request.verify = parser.isSet(verify);
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty()) {
+        error = QStringLiteral("no command given");
+        return false;
+    }
+    const CommandName *found = nullptr;
+    for (const CommandName &command : kCommands) {
+        if (positional.first() == QLatin1String(command.name))
+            found = &command;
+    }
+    if (found == nullptr) {
+        error = QStringLiteral("unknown command '%1'; commands: info, dump-rom, read-save, "
+                               "write-save, flash")
+                    .arg(positional.first());
+        return false;
+    }
+    request.command = found->command;
+    const int expected = found->takesFile ? 2 : 1;
+    if (positional.size() != expected) {
+        error = found->takesFile
+                    ? QStringLiteral("%1 takes exactly one FILE").arg(QLatin1String(found->name))
+                    : QStringLiteral("info takes no FILE");
+        return false;
+    }
+    if (found->takesFile) {
+        request.fileName = positional.at(1);
+        if (request.fileName.isEmpty()) {
+            error = QStringLiteral("FILE must not be empty");
+            return false;
+        }
+    }
+    if (request.system && *request.system != QLatin1String("gb") &&
+        *request.system != QLatin1String("gba")) {
+        error = QStringLiteral("--system: '%1' is not offered; valid values: gb, gba")
+                    .arg(*request.system);
+        return false;
+    }
+    return true;
+}
+
+bool checkOptionValues(const CliRequest &request, QString &error) {
+    if (request.mbc && mapperRowForName(*request.mbc) < 0) {
+        error = QStringLiteral("--mbc: '%1' is not offered; valid values: %2")
+                    .arg(*request.mbc, mapperList());
+        return false;
+    }
+    if (request.saveType && saveTypeForName(*request.saveType) < 0) {
+        error =
+            QStringLiteral("--save-type: '%1' is not offered; valid values: sram, flash, eeprom")
+                .arg(*request.saveType);
+        return false;
+    }
+    if (request.romSize && rowForBytes(GbRomSizeTable, *request.romSize) < 0 &&
+        rowForBytes(GbaRomSizeTable, *request.romSize) < 0) {
+        error = QStringLiteral("--rom-size: '%1' is not offered; valid values: %2 (gb), %3 (gba)")
+                    .arg(*request.romSize, valueList(GbRomSizeTable), valueList(GbaRomSizeTable));
+        return false;
+    }
+    if (request.ramSize && rowForBytes(GbRamSizeTable, *request.ramSize) < 0 &&
+        rowForBytes(GbaRamSizeTable, *request.ramSize, 1, 5) < 0) {
+        error =
+            QStringLiteral("--ram-size: '%1' is not offered; valid values: %2 (gb), %3 (gba)")
+                .arg(*request.ramSize, valueList(GbRamSizeTable), valueList(GbaRamSizeTable, 1, 5));
+        return false;
+    }
+    return true;
+}
+
+bool applyOptions(const CliRequest &request, CliSettings &settings, QString &error) {
+    if (request.system) {
+        const int type = *request.system == QLatin1String("gba") ? SysGba : SysGb;
+        // After --auto, naming the system that Info found keeps its findings.
+        if (!request.autoDetect || type != settings.sysType)
+            settings.selectSysType(type);
+    }
+    const bool gba = settings.sysType == SysGba;
+    const QString system = systemName(settings.sysType);
+
+    if (request.mbc) {
+        if (gba) {
+            error = QStringLiteral("--mbc applies to gb cartridges only");
+            return false;
+        }
+        const int row = mapperRowForName(*request.mbc);
+        if (row < 0) {
+            error = QStringLiteral("--mbc: '%1' is not offered; valid values: %2")
+                        .arg(*request.mbc, mapperList());
+            return false;
+        }
+        settings.mbcType = MapperTable[row].value;
+    }
+    if (request.romSize) {
+        const int row = gba ? rowForBytes(GbaRomSizeTable, *request.romSize)
+                            : rowForBytes(GbRomSizeTable, *request.romSize);
+        if (row < 0) {
+            error = QStringLiteral("--rom-size: '%1' is not offered for %2; valid values: %3")
+                        .arg(*request.romSize, system,
+                             gba ? valueList(GbaRomSizeTable) : valueList(GbRomSizeTable));
+            return false;
+        }
+        (gba ? settings.gbaRomSize : settings.gbRomSize) =
+            gba ? GbaRomSizeTable[row].value : GbRomSizeTable[row].value;
+    }
+    if (request.saveType) {
+        if (!gba) {
+            error = QStringLiteral("--save-type applies to gba cartridges only");
+            return false;
+        }
+        const int type = saveTypeForName(*request.saveType);
+        if (type < 0) {
+            error = QStringLiteral(
+                        "--save-type: '%1' is not offered; valid values: sram, flash, eeprom")
+                        .arg(*request.saveType);
+            return false;
+        }
+        settings.gbaRamType = type;
+        settings.gbaRamSize = GbaRamSizeTable[gbaRamRowsFirst(type)].value;
+    }
+    if (request.ramSize) {
+        if (gba) {
+            const int first = gbaRamRowsFirst(settings.gbaRamType);
+            const int row = rowForBytes(GbaRamSizeTable, *request.ramSize, first, 2);
+            if (row < 0) {
+                error = QStringLiteral("--ram-size: '%1' is not offered for gba %2 saves; valid "
+                                       "values: %3")
+                            .arg(*request.ramSize,
+                                 QString::fromLatin1(kSaveTypeNames[settings.gbaRamType]),
+                                 valueList(GbaRamSizeTable, first, 2));
+                return false;
+            }
+            settings.gbaRamSize = GbaRamSizeTable[row].value;
+        } else {
+            const int row = rowForBytes(GbRamSizeTable, *request.ramSize);
+            if (row < 0) {
+                error = QStringLiteral("--ram-size: '%1' is not offered for gb; valid values: %2")
+                            .arg(*request.ramSize, valueList(GbRamSizeTable));
+                return false;
+            }
+            settings.gbRamSize = GbRamSizeTable[row].value;
+        }
+    }
+    if (request.verify)
+        settings.verify = true;
+    return true;
+}
+
+void applyInfoFindings(const InfoFindings &found, CliSettings &settings) {
+    switch (found.kind) {
+    case InfoFindings::GbCartridge: {
+        settings.selectSysType(SysGb);
+        for (const MapperEntry &entry : MapperTable) {
+            if (entry.value == found.gb.mapperRow)
+                settings.mbcType = entry.value;
+        }
+        const int romRow = rowForBytes(GbRomSizeTable, QString::number(found.gb.romSize));
+        if (romRow >= 0)
+            settings.gbRomSize = GbRomSizeTable[romRow].value;
+        // Without RAM the panel keeps its default row: it has no row for none.
+        const int ramRow = rowForBytes(GbRamSizeTable, QString::number(found.gb.ramSize));
+        if (found.gb.ramSize != 0 && ramRow >= 0)
+            settings.gbRamSize = GbRamSizeTable[ramRow].value;
+        break;
+    }
+    case InfoFindings::GbaCartridge: {
+        settings.selectSysType(SysGba);
+        const int romRow = rowForBytes(GbaRomSizeTable, QString::number(found.gba.romSize));
+        if (romRow >= 0)
+            settings.gbaRomSize = GbaRomSizeTable[romRow].value;
+        const int first = gbaRamRowsFirst(found.gba.ramType);
+        if (first >= 0) {
+            settings.gbaRamType = found.gba.ramType;
+            settings.gbaRamSize = GbaRamSizeTable[first].value;
+        }
+        const int ramRow = rowForBytes(GbaRamSizeTable, QString::number(found.gba.ramSize),
+                                       gbaRamRowsFirst(settings.gbaRamType), 2);
+        if (ramRow >= 0)
+            settings.gbaRamSize = GbaRamSizeTable[ramRow].value;
+        break;
+    }
+    case InfoFindings::GbaWithoutDetail:
+        settings.selectSysType(SysGba);
+        break;
+    case InfoFindings::Nothing:
+        break;
+    }
+}
+
+QString helpText() {
+    return QStringLiteral(
+               "Usage:\n"
+               "  kavo-cli info\n"
+               "  kavo-cli dump-rom FILE    [options]\n"
+               "  kavo-cli read-save FILE   [options]\n"
+               "  kavo-cli write-save FILE  [options]\n"
+               "  kavo-cli flash FILE       [options]\n"
+               "\n"
+               "Drives the dump board without a window, through the same worker and mapper\n"
+               "scripts as the program's GB tab, and prints the same log lines.\n"
+               "\n"
+               "Commands:\n"
+               "  info        show the board and the inserted cartridge (the Info button)\n"
+               "  dump-rom    read the cartridge ROM into FILE (Dump)\n"
+               "  read-save   read the save memory into FILE (Read RAM)\n"
+               "  write-save  write FILE into the save memory (Write RAM)\n"
+               "  flash       program FILE into a rewritable GB/GBC flash cartridge (FLASH)\n"
+               "\n"
+               "Options (the settings panel; defaults as the panel starts):\n"
+               "  --system gb|gba        cartridge system (default gb)\n"
+               "  --mbc NAME             gb memory controller: %1 (default MBC5)\n"
+               "  --rom-size BYTES       gb: %2 (default 32768)\n"
+               "                         gba: %3 (default 1048576)\n"
+               "  --ram-size BYTES       gb: %4 (default 512)\n"
+               "                         gba sram: 32768, 65536; flash: 65536, 131072;\n"
+               "                         eeprom: 512, 8192 (default: the first of the type)\n"
+               "  --save-type TYPE       gba save memory: sram, flash, eeprom (default sram)\n"
+               "  --auto                 run info first and take what it detected, as pressing\n"
+               "                         Info before the command does; options given as well\n"
+               "                         are applied on top of it\n"
+               "  --verify               read written data back and compare (Verify the data\n"
+               "                         after writing)\n"
+               "  -h, --help             show this text\n"
+               "\n"
+               "The board is found among the removable drives; the environment variable\n"
+               "KAVO_DRIVES (\"E=/path;F=/other\") names the drives instead. The mapper scripts\n"
+               "are read from the mapper folder beside this program.\n"
+               "\n"
+               "Progress is shown on stderr when it is a terminal. Exit status: 0 success,\n"
+               "1 failure (the log says why), 2 usage error.\n")
+        .arg(mapperList(), valueList(GbRomSizeTable), valueList(GbaRomSizeTable),
+             valueList(GbRamSizeTable));
+}

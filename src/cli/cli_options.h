@@ -1,0 +1,59 @@
+// kavo-cli's command line and the settings it stands for. The settings mirror
+// the window's settings panel: the same defaults, the same rows, the same
+// way Info's findings select them, so a command runs with exactly the values
+// the window would give the worker.
+#pragma once
+
+#include "info_report.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+enum class CliCommand { Info, DumpRom, ReadSave, WriteSave, Flash };
+
+struct CliRequest {
+    CliCommand command = CliCommand::Info;
+    QString fileName;
+    bool help = false;
+    bool autoDetect = false;
+    bool verify = false;
+    std::optional<QString> system;
+    std::optional<QString> mbc;
+    std::optional<QString> romSize;
+    std::optional<QString> ramSize;
+    std::optional<QString> saveType;
+};
+
+// The panel's state as plain numbers; the defaults are the panel's after
+// start-up (GB/GBC, MBC5, 256 Kbit, 512 B, not verifying).
+struct CliSettings {
+    int sysType = 0;
+    int mbcType = 4;
+    int gbRomSize = 32768;
+    int gbRamSize = 512;
+    int gbaRomSize = 1048576;
+    int gbaRamType = 0;
+    int gbaRamSize = 32768;
+    bool verify = false;
+
+    // Switching the system resets its choices to the panel's defaults.
+    void selectSysType(int type);
+};
+
+// False with a message on a usage error.
+bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString &error);
+
+// The options whose validity does not depend on the system: checked before
+// the board is touched even when --auto leaves the system open.
+bool checkOptionValues(const CliRequest &request, QString &error);
+
+// Applies the named options over settings, as a user changing the panel
+// would; a value the panel does not offer for the system is an error that
+// lists the values it does offer.
+bool applyOptions(const CliRequest &request, CliSettings &settings, QString &error);
+
+// What pressing Info does to the panel.
+void applyInfoFindings(const InfoFindings &found, CliSettings &settings);
+
+QString helpText();

@@ -1,0 +1,213 @@
+// kavo-cli: the window's Info, Dump, Read RAM, Write RAM and FLASH commands
+// without a window. The same report, preparation, worker and mapper scripts;
+// the log goes to stdout as plain text, progress to a terminal on stderr.
+#include "cli_options.h"
+#include "device_link.h"
+#include "famicom_thread.h"
+#include "flash_probe.h"
+#include "info_report.h"
+#include "log_text.h"
+#include "option_tables.h"
+#include "progress_meter.h"
+#include "translation.h"
+
+#include "bus_access.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTranslator>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+enum ExitCode { ExitSuccess = 0, ExitFailure = 1, ExitUsage = 2 };
+
+struct CommandTexts {
+    OperationCode gbCode;
+    OperationCode gbaCode;
+    const char *startText; // translated in the main tab's context, as the window logs it
+};
+
+CommandTexts commandTexts(CliCommand command) {
+    switch (command) {
+    case CliCommand::DumpRom:
+        return {OpGbDumpRom, OpGbaDumpRom,
+                QT_TRANSLATE_NOOP("MainTab", "Reading data from ROM to file:")};
+    case CliCommand::ReadSave:
+        return {OpGbDumpSave, OpGbaDumpSave,
+                QT_TRANSLATE_NOOP("MainTab", "Reading data from save to file:")};
+    case CliCommand::WriteSave:
+        return {OpGbWriteSave, OpGbaWriteSave,
+                QT_TRANSLATE_NOOP("MainTab", "Writing save to cartridge from file:")};
+    case CliCommand::Flash:
+    case CliCommand::Info:
+        break;
+    }
+    return {OpGbFlashRom, OpGbaFlashRom,
+            QT_TRANSLATE_NOOP("MainTab", "Writing rom to cartridge from file:")};
+}
+
+class Output {
+public:
+    explicit Output(ProgressMeter &meter) : meter_(meter) {}
+
+    // One log line as the window would show it.
+    void line(const QString &text) {
+        meter_.clear();
+        std::fputs(plainLogText(text).toLocal8Bit().constData(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        meter_.redraw();
+    }
+
+private:
+    ProgressMeter &meter_;
+};
+
+int usageError(const QString &message) {
+    std::fprintf(stderr, "kavo-cli: %s\nRun 'kavo-cli --help' for usage.\n",
+                 message.toLocal8Bit().constData());
+    return ExitUsage;
+}
+
+QString mainTabText(const char *text) {
+    return QCoreApplication::translate("MainTab", text);
+}
+
+// The window's preparation step, with one difference: a new process knows no
+// board yet, so the bus mode is entered only when the board was found. If it
+// was not, the worker's own search reports it.
+bool prepareOperation(FamicomThread &worker, const CliSettings &settings, const QString &fileName,
+                      bool boardFound, Output &out) {
+    const bool gba = settings.sysType == SysGba;
+    const QString scriptPath = QCoreApplication::applicationDirPath() + QStringLiteral("/mapper/") +
+                               (gba ? QStringLiteral("gba.nut")
+                                    : QString::fromLatin1(MapperTable[settings.mbcType].script));
+
+    if (boardFound && (gba ? enterGbaMode() : enterGbMode()) == 0) {
+        out.line(mainTabText("Initialize device error."));
+        return false;
+    }
+    if (!QFileInfo::exists(scriptPath)) {
+        out.line(mainTabText("Not exists script file :"));
+        out.line(scriptPath);
+        out.line(QStringLiteral("<hr><br>"));
+        return false;
+    }
+    worker.fileName = fileName;
+    worker.scriptPath = scriptPath;
+    if (gba) {
+        worker.romSize = settings.gbaRomSize;
+        worker.ramSize = settings.gbaRamSize;
+        worker.gbaRamType = settings.gbaRamType;
+    } else {
+        worker.romSize = settings.gbRomSize;
+        worker.ramSize = settings.gbRamSize;
+    }
+    worker.verify = settings.verify;
+    return true;
+}
+
+int runOperation(QCoreApplication &app, const CliRequest &request, CliSettings settings,
+                 Output &out, ProgressMeter &meter) {
+    bool boardFound = false;
+    if (request.autoDetect) {
+        const InfoFindings found =
+            reportCartridgeInfo([&out](const QString &text) { out.line(text); });
+        if (found.kind != InfoFindings::GbCartridge && found.kind != InfoFindings::GbaCartridge) {
+            std::fputs("kavo-cli: --auto: Info did not identify the cartridge; name its options "
+                       "instead\n",
+                       stderr);
+            return ExitFailure;
+        }
+        applyInfoFindings(found, settings);
+        boardFound = true;
+    } else {
+        boardFound = findDevice(0) != 0;
+    }
+    QString error;
+    if (!applyOptions(request, settings, error))
+        return usageError(error);
+
+    FamicomThread worker;
+    if (!prepareOperation(worker, settings, request.fileName, boardFound, out))
+        return ExitFailure;
+    const bool gba = settings.sysType == SysGba;
+    const CommandTexts texts = commandTexts(request.command);
+    worker.operation = gba ? texts.gbaCode : texts.gbCode;
+    if (request.command == CliCommand::Flash && !gba && boardFound) {
+        worker.flash16Bit = probeGbFlashChip([&out](const QString &text) { out.line(text); });
+    }
+
+    int exitCode = ExitFailure;
+    QObject::connect(&worker, &FamicomThread::log, &app,
+                     [&out](const QString &text) { out.line(text); });
+    QObject::connect(&worker, &FamicomThread::set_progress, &app,
+                     [&meter](int ile, int max) { meter.update(ile, max); });
+    QObject::connect(&worker, &FamicomThread::error, &app, [&](int err) {
+        meter.finish();
+        if (err == 1)
+            out.line(mainTabText(">Success!"));
+        else if (err == 0)
+            out.line(mainTabText(">Operation failure."));
+        out.line(QStringLiteral("<hr><br>"));
+        exitCode = err == 1 ? ExitSuccess : ExitFailure;
+        QCoreApplication::exit(exitCode);
+    });
+
+    worker.start(QThread::NormalPriority);
+    // The worker's lines arrive queued, so this one still shows first.
+    out.line(mainTabText(texts.startText) + QStringLiteral("\n") + request.fileName);
+    app.exec();
+    worker.wait();
+    return exitCode;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    QTranslator translator;
+    installTranslation(app, translator, QCoreApplication::applicationDirPath());
+
+    CliRequest request;
+    QString error;
+    QStringList arguments = QCoreApplication::arguments();
+    if (!parseCommandLine(arguments, request, error))
+        return usageError(error);
+    if (request.help) {
+        std::fputs(helpText().toLocal8Bit().constData(), stdout);
+        return ExitSuccess;
+    }
+    if (request.command == CliCommand::Info) {
+        if (request.system || request.mbc || request.romSize || request.ramSize ||
+            request.saveType || request.autoDetect || request.verify)
+            return usageError(QStringLiteral("info takes no options"));
+    }
+
+    ProgressMeter meter(stderr, isatty(fileno(stderr)) != 0);
+    Output out(meter);
+    if (request.command == CliCommand::Info) {
+        const InfoFindings found =
+            reportCartridgeInfo([&out](const QString &text) { out.line(text); });
+        return found.kind == InfoFindings::Nothing ? ExitFailure : ExitSuccess;
+    }
+
+    CliSettings settings;
+    // Without --auto, or with the system named, every value can be checked
+    // against its system before the board is touched; otherwise against both.
+    if (request.autoDetect && !request.system) {
+        if (!checkOptionValues(request, error))
+            return usageError(error);
+    } else {
+        CliSettings trial;
+        if (request.autoDetect)
+            trial.selectSysType(*request.system == QLatin1String("gba") ? SysGba : SysGb);
+        CliRequest plain = request;
+        plain.autoDetect = false;
+        if (!applyOptions(plain, trial, error))
+            return usageError(error);
+    }
+    return runOperation(app, request, settings, out, meter);
+}
