@@ -71,6 +71,12 @@ size_t Board::receive(const uint8_t *data, size_t len) {
     return done;
 }
 
+uint8_t Board::dataByte(uint8_t value) {
+    if (dataBytesWritten_++ == corruptAt_)
+        return static_cast<uint8_t>(value ^ 0x01);
+    return value;
+}
+
 void Board::reply(const uint8_t *data, size_t len) {
     std::copy_n(data, std::min<size_t>(len, kReplyAreaSize), replyFile_.begin());
 }
@@ -132,7 +138,8 @@ std::string Board::executeGb(const uint8_t *frame) {
         if (length < 1 || length > kGbChunk)
             return "length outside 1..480";
         for (uint32_t i = 0; i < length; ++i)
-            cartridge_->gbWrite(static_cast<uint16_t>(address + i), frame[kGbDataOffset + i]);
+            cartridge_->gbWrite(static_cast<uint16_t>(address + i),
+                                dataByte(frame[kGbDataOffset + i]));
         return "";
     case CmdGbFlashWrite:
         return gbFlashWrite(frame, false);
@@ -162,7 +169,7 @@ std::string Board::gbFlashWrite(const uint8_t *frame, bool wideChip) {
         cartridge_->gbWrite(unlockA, 0xAA);
         cartridge_->gbWrite(unlockB, 0x55);
         cartridge_->gbWrite(unlockA, 0xA0);
-        cartridge_->gbWrite(static_cast<uint16_t>(address + i), data[i]);
+        cartridge_->gbWrite(static_cast<uint16_t>(address + i), dataByte(data[i]));
     }
     return "";
 }
@@ -224,7 +231,7 @@ std::string Board::executeGba(const uint8_t *frame) {
         for (uint32_t i = 0; i < length; ++i) {
             const uint32_t at = address + i;
             if (code == CmdGbaSramWrite) {
-                cartridge_->gbaSaveBusWrite(static_cast<uint16_t>(at), data[i]);
+                cartridge_->gbaSaveBusWrite(static_cast<uint16_t>(at), dataByte(data[i]));
                 continue;
             }
             if (code == CmdGbaFlash128Write && ((at >> 16) & 1) != bank) {
@@ -234,7 +241,7 @@ std::string Board::executeGba(const uint8_t *frame) {
             cartridge_->gbaSaveBusWrite(kGbaUnlockA, 0xAA);
             cartridge_->gbaSaveBusWrite(kGbaUnlockB, 0x55);
             cartridge_->gbaSaveBusWrite(kGbaUnlockA, 0xA0);
-            cartridge_->gbaSaveBusWrite(static_cast<uint16_t>(at), data[i]);
+            cartridge_->gbaSaveBusWrite(static_cast<uint16_t>(at), dataByte(data[i]));
         }
         return "";
     }
@@ -251,12 +258,17 @@ std::string Board::executeGba(const uint8_t *frame) {
     }
 
     case CmdGbaEeprom4kWrite:
+    case CmdGbaEeprom64kWrite: {
+        uint8_t bytes[kGbaChunk];
+        for (size_t i = 0; i < kGbaChunk; ++i)
+            bytes[i] = dataByte(data[i]);
         // The small EEPROM's frames carry the whole 32-bit field: 0 or 256.
-        cartridge_->gbaEepromWrite(6, le32(field), data, kGbaChunk);
+        if (code == CmdGbaEeprom4kWrite)
+            cartridge_->gbaEepromWrite(6, le32(field), bytes, kGbaChunk);
+        else
+            cartridge_->gbaEepromWrite(14, le16(field), bytes, kGbaChunk);
         return "";
-    case CmdGbaEeprom64kWrite:
-        cartridge_->gbaEepromWrite(14, le16(field), data, kGbaChunk);
-        return "";
+    }
     }
     return "unknown command";
 }

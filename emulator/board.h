@@ -36,6 +36,10 @@ public:
     Board(std::unique_ptr<Cartridge> cartridge, const std::string &firmware);
 
     void setLog(LogSink sink) { log_ = std::move(sink); }
+    // Fault injection: the byte with this index among all data bytes written
+    // to the cartridge (save and flash writes, counted from the first) reaches
+    // it with its lowest bit flipped, as a bad contact would. -1: none.
+    void setCorruptWrite(int64_t byteIndex) { corruptAt_ = byteIndex; }
     // Where the write keys come from; the system's random source by default.
     void setEntropy(Entropy entropy) { entropy_ = std::move(entropy); }
 
@@ -62,6 +66,7 @@ private:
     std::string gbFlashWrite(const uint8_t *frame, bool wideChip);
     void gbaFlashBank(uint32_t bank);
     void reply(const uint8_t *data, size_t len);
+    uint8_t dataByte(uint8_t value);
     void log(const std::string &line);
 
     std::unique_ptr<Cartridge> cartridge_;
@@ -74,6 +79,8 @@ private:
     LogSink log_;
     Entropy entropy_;
     uint64_t frames_ = 0;
+    int64_t corruptAt_ = -1;
+    int64_t dataBytesWritten_ = 0;
 };
 
 } // namespace board

@@ -258,6 +258,7 @@ int main(int argc, char **argv) {
     State s;
     s.board = std::make_unique<board::Board>(std::move(slot.cartridge), options.firmware);
     s.saveFile = std::move(slot.saveFile);
+    s.board->setCorruptWrite(options.corruptWrite);
     if (!options.logPath.empty()) {
         s.log = std::fopen(options.logPath.c_str(), "w");
         if (s.log == nullptr) {

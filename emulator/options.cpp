@@ -73,6 +73,8 @@ std::string usageText() {
            "KDX_PCB02_FW303)\n"
            "  --erase-ms N      how long a flash erase takes (default 1500)\n"
            "  --log FILE        one line per frame received\n"
+           "  --corrupt-write N flip the lowest bit of the N-th data byte written to the\n"
+           "                    cartridge (0 = the first), for testing verification\n"
            "  -f                stay in the foreground\n";
 }
 
@@ -153,6 +155,15 @@ bool parseOptions(const std::vector<std::string> &args, Options &options, std::s
                 return false;
             }
             options.eraseMs = static_cast<int>(ms);
+        } else if (arg == "--corrupt-write") {
+            uint64_t index = 0;
+            if (!value(text))
+                return false;
+            if (!parseNumber(text, index) || index > (1u << 30)) {
+                error = "--corrupt-write: " + text + " is not a byte index";
+                return false;
+            }
+            options.corruptWrite = static_cast<int64_t>(index);
         } else if (arg == "--log") {
             if (!value(options.logPath))
                 return false;

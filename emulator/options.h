@@ -4,7 +4,8 @@
 //                         | --gba ROM --save-type TYPE [--save FILE]
 //                         | --gb-flash BYTES --flash-width 8|16 [--rom FILE]
 //                         | --empty)
-//                         [--firmware TEXT] [--erase-ms N] [--log FILE] [-f]
+//                         [--firmware TEXT] [--erase-ms N] [--log FILE]
+//                         [--corrupt-write N] [-f]
 #pragma once
 
 #include "cartridge.h"
@@ -33,6 +34,7 @@ struct Options {
     int eraseMs = 1500;
     std::string logPath;
     bool foreground = false;
+    int64_t corruptWrite = -1; // --corrupt-write: index of the data byte to flip
 };
 
 // args without the program name. false (and a one-line reason) on any error.
