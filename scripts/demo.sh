@@ -1,16 +1,132 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Kavo and starts the window.
+# The demo: sets up the machine, builds Kavo, makes a sample GB cartridge
+# (MBC5, 512 KiB ROM, 32 KiB save) with the tests' builder, mounts the
+# emulated dump board with it and starts the window pointed at that board.
+# Without a display it runs Info and a ROM dump headlessly instead, prints the
+# log and checks the dump against the sample byte for byte. The board is
+# unmounted when the script ends, however it ends.
+#
+#   scripts/demo.sh                      window (or headless without a display)
+#   scripts/demo.sh --headless           headless even with a display
+#   scripts/demo.sh --screenshot FILE    the window after Info and Dump, drawn on
+#                                        a virtual display and saved as FILE
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KAVO_BUILD_DIR:-$top/build}
 
+mode=window
+shot=""
+case "${1:-}" in
+--headless) mode=headless ;;
+--screenshot)
+    mode=screenshot
+    shot=${2:?"--screenshot needs a file name"}
+    shot=$(realpath -m "$shot")
+    ;;
+"") [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && mode=headless ;;
+*)
+    echo "usage: scripts/demo.sh [--headless | --screenshot FILE]" >&2
+    exit 2
+    ;;
+esac
+
 "$top/scripts/install-deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build"
+targets=(kavo_mapper kavo-board kavo-make-cart)
+case $mode in
+window) targets+=(kavo) ;;
+headless) targets+=(kavo-cli) ;;
+screenshot) targets+=(kavo-demo-window) ;;
+esac
+cmake --build "$build" --target "${targets[@]}"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "demo.sh: kavo is a windowed program and no display is available (DISPLAY is not set)." >&2
-    echo "Run this from a desktop session, or start it as $build/bin/kavo later." >&2
+# The board's folder name is the volume label the program shows.
+work=$(mktemp -d "${TMPDIR:-/tmp}/kavo-demo.XXXXXX")
+board_dir="$work/KAVOBOARD"
+mkdir "$board_dir"
+board_pid=""
+xvfb_pid=""
+window_pid=""
+cleanup() {
+    [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    if [ -n "$board_pid" ]; then
+        fusermount3 -u "$board_dir" 2>/dev/null || umount "$board_dir" 2>/dev/null || true
+        wait "$board_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+sample="$work/sample.gb"
+"$build/bin/kavo-make-cart" gb "$sample" --type 0x1B --rom-code 4 --ram-code 3 --title "KAVO DEMO"
+"$build/bin/kavo-make-cart" save "$work/sample.sav" --size 32768
+
+"$build/bin/kavo-board" "$board_dir" -f --gb "$sample" --save "$work/sample.sav" \
+    >"$work/board.log" 2>&1 &
+board_pid=$!
+for _ in $(seq 100); do
+    [ -e "$board_dir/CMD.CMD" ] && break
+    kill -0 "$board_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if [ ! -e "$board_dir/CMD.CMD" ]; then
+    echo "demo.sh: the emulated board did not come up:" >&2
+    cat "$work/board.log" >&2
     exit 1
 fi
-exec "$build/bin/kavo" "$@"
+cat "$work/board.log"
+
+# Only the emulated board is looked at, never this machine's own disks.
+export KAVO_DRIVES="E=$board_dir"
+
+case $mode in
+window)
+    echo "demo.sh: the board is drive E. Press Info, then Dump; close the window to end the demo."
+    "$build/bin/kavo"
+    ;;
+headless)
+    out="$build/demo"
+    mkdir -p "$out"
+    "$build/bin/kavo-cli" info
+    "$build/bin/kavo-cli" dump-rom "$out/sample-dump.gb" --auto
+    if cmp -s "$out/sample-dump.gb" "$sample"; then
+        echo "demo.sh: $out/sample-dump.gb matches the sample cartridge byte for byte."
+    else
+        echo "demo.sh: $out/sample-dump.gb differs from the sample cartridge." >&2
+        exit 1
+    fi
+    ;;
+screenshot)
+    display=99
+    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+        display=$((display + 1))
+    done
+    # -br: a black root, so that cropping finds the window's edges.
+    Xvfb ":$display" -screen 0 1280x1024x24 -br -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X$display" ] && break
+        sleep 0.1
+    done
+    DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$build/bin/kavo-demo-window" "$work/dump.gb" \
+        >"$work/window.log" 2>&1 &
+    window_pid=$!
+    for _ in $(seq 600); do
+        grep -q '^finished' "$work/window.log" && break
+        kill -0 "$window_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if ! grep -q '^finished ok' "$work/window.log" || ! cmp -s "$work/dump.gb" "$sample"; then
+        echo "demo.sh: the dump in the window did not succeed:" >&2
+        cat "$work/window.log" >&2
+        exit 1
+    fi
+    sleep 0.5 # the last log lines and the reset progress bar are drawn
+    mkdir -p "$(dirname "$shot")"
+    import -display ":$display" -window root "$work/root.png"
+    convert "$work/root.png" -trim +repage "$shot"
+    echo "demo.sh: wrote $shot"
+    ;;
+esac

@@ -4,6 +4,7 @@
 
 #include "bus_access.h"
 #include "famicom_thread.h"
+#include "flash_probe.h"
 #include "option_tables.h"
 #include "settings.h"
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QString>
 #include <QThread>
-#include <cstdint>
 
 namespace {
 
@@ -78,47 +78,12 @@ void startCommand(MainTab &tab, const Command &command, const QString &fileName)
     tab.info(MainTab::tr(command.startText) + QStringLiteral("\n") + fileName);
 }
 
-// CFI query through the GB bus. A chip in 16-bit layout answers "QRY" on the
-// even bytes from 0x20; its device size (a power of two in bytes) is at 0x4E.
-constexpr uint32_t kCfiQueryAddress = 0x00AA;
-constexpr uint32_t kCfiQueryCommand = 0x98;
-constexpr uint32_t kReadArrayCommand = 0xF0;
-constexpr uint32_t kProbeLength = 128;
-constexpr uint32_t kSizeCodeOffset = 0x4E;
-
+// FLASH for GB/GBC asks the chip for its width first; the size it reports
+// is only shown, the write goes by the file.
 void probeFlashChip(MainTab &tab) {
     FamicomThread *worker = tab.worker();
-    const BusAccessTable &bus = busAccess();
-    uint8_t answer[kProbeLength] = {};
-    uint32_t address = kCfiQueryAddress;
-    uint32_t value = kCfiQueryCommand;
-    bool answered = false;
-
-    if (bus.gbWrite != nullptr && bus.gbRead != nullptr) {
-        bus.gbWrite(&address, &value, 1);
-        // A read that delivers nothing counts as no answer (8-bit width).
-        answered = bus.gbRead(0, answer, kProbeLength) == static_cast<int>(kProbeLength);
-        address = 0x0000;
-        value = kReadArrayCommand;
-        bus.gbWrite(&address, &value, 1);
-    }
-
     worker->operation = OpGbFlashRom;
-    worker->flash16Bit = 0;
-    if (!answered || answer[0x20] != 'Q' || answer[0x22] != 'R' || answer[0x24] != 'Y') {
-        tab.info(MainTab::tr("Flash chip is 8bit width"));
-        return;
-    }
-    worker->flash16Bit = 1;
-    tab.info(MainTab::tr("Flash chip is 16bit width"));
-    // Codes 20-27 are the chips these cartridges carry (1-128 MiB); any other
-    // code is shown as 2^code bytes while that is a whole number of KiB that
-    // fits in 32 bits, and not at all otherwise.
-    const unsigned code = answer[kSizeCodeOffset];
-    if (code >= 10 && code <= 31) {
-        const uint32_t kib = (uint32_t{1} << code) / 1024;
-        tab.info(MainTab::tr("Flash chip size is :") + QString::number(kib) + MainTab::tr("KB"));
-    }
+    worker->flash16Bit = probeGbFlashChip([&tab](const QString &line) { tab.info(line); });
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,11 @@ struct ProbeCase {
     uint32_t chipBytes;
     const char *sizeLine; // nullptr: no size line
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const ProbeCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 const ProbeCase kProbeCases[] = {
     {"word_wide_4m", 16, 4u << 20, "Flash chip size is :4096KB"},

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct FlashCase {
     uint8_t romSizeCode;
     uint32_t trim; // bytes cut from the image's end: a last bank written in part
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const FlashCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 const FlashCase kFlashCases[] = {
     {"mbc5_8bit", 8, 4u << 20, "gb_mbc5.nut", 0x19, 5, 0},

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ struct GbCase {
     bool saveRefused;   // the script must refuse save transfers
     uint32_t romTooBig; // a ROM size the controller cannot address, or 0
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const GbCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 // Each controller at its largest ROM and RAM, and the smaller shapes that
 // take a different path in the scripts (no banking, one RAM bank).
@@ -146,6 +152,10 @@ struct GbaCase {
     uint32_t ramSize;
     uint32_t romSize;
 };
+
+void PrintTo(const GbaCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 const GbaCase kGbaCases[] = {
     {"sram", "sram", 0, 32768, 4u << 20},           {"flash64", "flash64", 1, 65536, 1u << 20},
