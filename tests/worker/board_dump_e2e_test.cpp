@@ -47,7 +47,12 @@ TEST(WorkerOnBoard, TestScriptDumps64KiBAsTheCartridgeImage) {
     worker.fileName = dir.filePath("out.gb");
     worker.runHere();
 
-    EXPECT_EQ(log.lines(), (QStringList{"Start dump rom...", "Dump rom finish."}));
+    // Then the dump's check lines and the closing transfer line.
+    const QStringList lines = log.lines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.mid(0, 2), (QStringList{"Start dump rom...", "Dump rom finish."}));
+    EXPECT_TRUE(lines.contains("Global checksum OK"));
+    EXPECT_TRUE(lines.last().startsWith("Transferred 65536 bytes in "));
     ASSERT_EQ(log.events().back().kind, Event::Error);
     EXPECT_EQ(log.events().back().a, 1);
     EXPECT_TRUE(testcart::readFile(worker.fileName.toStdString()) == rom);

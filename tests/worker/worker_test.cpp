@@ -13,6 +13,17 @@ using namespace testbench;
 
 namespace {
 
+// Every run that moved data closes with its transfer line; takes it off after
+// checking the byte count (the time varies).
+QStringList withoutTransferLine(QStringList lines, int bytes) {
+    const QString prefix = QStringLiteral("Transferred %1 bytes in ").arg(bytes);
+    if (!lines.isEmpty() && lines.last().startsWith(prefix))
+        lines.removeLast();
+    else
+        ADD_FAILURE() << "no closing line starting \"" << prefix.toStdString() << "\"";
+    return lines;
+}
+
 // Dumps whatever the first `a` bytes of the bus window hold, in 0x4000
 // reads, and writes saves back in 0x1000 pieces.
 const char *const kGbScript = R"(
@@ -57,7 +68,11 @@ TEST_F(WorkerTest, GbDumpWritesTheWholeBufferAndReplacesTheFile) {
     worker.operation = OpGbDumpRom;
     worker.romSize = 0x8000;
     worker.runHere();
-    EXPECT_EQ(log.lines(), (QStringList{"Start dump rom...", "Dump rom finish."}));
+    // The dump's check lines (digests, then the two header sums) follow.
+    const QStringList lines = withoutTransferLine(log.lines(), 0x8000);
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines.mid(0, 2), (QStringList{"Start dump rom...", "Dump rom finish."}));
+    EXPECT_TRUE(lines[2].startsWith("CRC32: "));
     EXPECT_EQ(readBytes(worker.fileName), window);
     expectEnding(1);
     EXPECT_EQ(log.progress().front(), (std::pair<int, int>{0x4000, 0x8000}));
@@ -69,8 +84,9 @@ TEST_F(WorkerTest, SaveWriteReadsTheFileFirstAndUsesOnlyRamSizeBytes) {
     worker.operation = OpGbWriteSave;
     worker.ramSize = 0x2000;
     worker.runHere();
-    EXPECT_EQ(log.lines(), (QStringList{"Read file :" + worker.fileName, "Read 8192 Bytes",
-                                        "Start write save...", "Write save finish."}));
+    EXPECT_EQ(withoutTransferLine(log.lines(), 0x2000),
+              (QStringList{"Read file :" + worker.fileName, "Read 8192 Bytes",
+                           "Start write save...", "Write save finish."}));
     // The last request carried the file's last 0x1000 bytes of the save.
     const auto frames = board.frames();
     ASSERT_FALSE(frames.empty());
@@ -192,6 +208,9 @@ TEST_P(WorkerFailureTest, LogsItsLinesAndEndsInFailure) {
     QStringList expected = c.prepare(board, worker);
     worker.runHere();
     QStringList lines = log.lines();
+    // A run that moved data before it failed still closes with its transfer line.
+    if (!lines.isEmpty() && lines.last().startsWith("Transferred "))
+        lines.removeLast();
     // The engine's error report spans several lines; only its message is ours.
     if (expected.contains("read error")) {
         EXPECT_TRUE(lines.join("").contains("read error"));
