@@ -3,6 +3,7 @@
 #include "option_tables.h"
 
 #include <QCommandLineParser>
+#include <algorithm>
 
 namespace {
 
@@ -24,7 +25,8 @@ const char *const kSaveTypeNames[] = {"sram", "flash", "eeprom"};
 template <typename Row, std::size_t N>
 QString valueList(const Row (&table)[N], int first = 0, int count = static_cast<int>(N)) {
     QStringList values;
-    for (int i = first; i < first + count; ++i)
+    const int end = std::min(first + count, static_cast<int>(N));
+    for (int i = std::max(first, 0); i < end; ++i)
         values << QString::number(table[i].value);
     return values.join(QStringLiteral(", "));
 }
@@ -44,7 +46,8 @@ int rowForBytes(const Row (&table)[N], const QString &text, int first = 0,
     const qulonglong bytes = text.toULongLong(&ok, 10);
     if (!ok)
         return -1;
-    for (int i = first; i < first + count; ++i) {
+    const int end = std::min(first + count, static_cast<int>(N));
+    for (int i = std::max(first, 0); i < end; ++i) {
         if (static_cast<qulonglong>(table[i].value) == bytes)
             return i;
     }

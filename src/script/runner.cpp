@@ -22,30 +22,31 @@ struct NativeBinding {
 };
 
 // The natives an operation may use, in binding order; false for an
-// operation the scripts cannot carry out.
+// operation the scripts cannot carry out. Appended one by one: assigning an
+// initializer list trips a false -Wnonnull in GCC 12 at -O2.
 bool nativesFor(int operation, std::vector<NativeBinding> &natives) {
+    const auto bind = [&natives](std::initializer_list<NativeBinding> list) {
+        for (const NativeBinding &binding : list) {
+            natives.push_back(binding);
+        }
+        return true;
+    };
     switch (operation) {
     case OpGbDumpRom:
     case OpGbDumpSave:
-        natives = {{"cpu_write", nativeCpuWrite}, {"cpu_read", nativeGbCpuRead}};
-        return true;
+        return bind({{"cpu_write", nativeCpuWrite}, {"cpu_read", nativeGbCpuRead}});
     case OpGbFlashRom:
-        natives = {{"cpu_write", nativeCpuWrite},
-                   {"rom_write", nativeRomWrite},
-                   {"rom_flash_cfg", nativeRomFlashCfg}};
-        return true;
+        return bind({{"cpu_write", nativeCpuWrite},
+                     {"rom_write", nativeRomWrite},
+                     {"rom_flash_cfg", nativeRomFlashCfg}});
     case OpGbWriteSave:
-        natives = {{"cpu_write", nativeCpuWrite}, {"ram_write", nativeGbRamWrite}};
-        return true;
+        return bind({{"cpu_write", nativeCpuWrite}, {"ram_write", nativeGbRamWrite}});
     case OpGbaDumpRom:
-        natives = {{"cpu_read", nativeGbaCpuRead}};
-        return true;
+        return bind({{"cpu_read", nativeGbaCpuRead}});
     case OpGbaDumpSave:
-        natives = {{"ram_read", nativeRamRead}};
-        return true;
+        return bind({{"ram_read", nativeRamRead}});
     case OpGbaWriteSave:
-        natives = {{"ram_write", nativeGbaRamWrite}, {"ram_erase", nativeRamErase}};
-        return true;
+        return bind({{"ram_write", nativeGbaRamWrite}, {"ram_erase", nativeRamErase}});
     default:
         return false;
     }
