@@ -99,8 +99,8 @@ const SizeCode kRamSizes[] = {
     {0x01, 2048},    // 01h 2 KB
     {0x02, 8192},    // 02h 8 KB, one bank
     {0x03, 32768},   // 03h 4 banks
-    {0x04, 65536},   // 04h 8 banks
-    {0x05, 131072},  // 05h 16 banks
+    {0x04, 131072},  // 04h 16 banks
+    {0x05, 65536},   // 05h 8 banks: the header lists the larger size first
     {0x06, 262144},  // 06h
     {0x07, 512},     // 07h
     {0x08, 1048576}, // 08h

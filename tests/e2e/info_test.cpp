@@ -110,6 +110,18 @@ void InfoTest::cartridge_data() {
                        kSeparator}
         << QStringList{"GB/GBC", "MBC5", "8 Mbit", "32 K"} << QList<int>{0, 4, 1048576, 32768};
 
+    // RAM code 0x04 is the 16-bank (128 KB) RAM; taking it for 64 KB would
+    // make a save backup stop halfway through the chip.
+    QTest::newRow("GB MBC5 with 128 KB RAM")
+        << std::vector<std::string>{"--gb", "{rom}"} << gbRom(0x1B, 0x05, 0x04)
+        << QStringList{"--GB/GBC Cartridge information--",
+                       "Title: KAVO TEST",
+                       "Cart type: ROM+MBC5+RAM+BATT",
+                       "ROM Size: 1024KB",
+                       "RAM Size: 128KB",
+                       kSeparator}
+        << QStringList{"GB/GBC", "MBC5", "8 Mbit", "128 K"} << QList<int>{0, 4, 1048576, 131072};
+
     // No RAM: the report says 0 B and the RAM box keeps its first row.
     QTest::newRow("GB MBC1 without RAM")
         << std::vector<std::string>{"--gb", "{rom}"} << gbRom(0x01, 0x02, 0x00)
