@@ -3,7 +3,7 @@
 # malformed row.
 find_package(ZLIB REQUIRED)
 
-add_executable(kavo_make_known_good tools/make_known_good.cpp)
+add_executable(kavo_make_known_good tools/make_known_good.cpp tools/table_generator.cpp)
 target_link_libraries(kavo_make_known_good PRIVATE kavo_warnings)
 set_target_properties(kavo_make_known_good PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 

@@ -1,0 +1,135 @@
+#include "table_generator.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+std::vector<std::string> splitTabs(const std::string &line) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', start);
+        parts.push_back(line.substr(start, tab - start));
+        if (tab == std::string::npos)
+            return parts;
+        start = tab + 1;
+    }
+}
+
+// Written beside the target and renamed, so a failed run never leaves a
+// half-written table that a later build would compile.
+bool writeReplacing(const std::string &outputPath, const std::string &text) {
+    const std::string temporaryPath = outputPath + ".tmp";
+    {
+        std::ofstream output(temporaryPath, std::ios::binary | std::ios::trunc);
+        output << text;
+        output.close();
+        if (!output) {
+            std::cerr << temporaryPath << ": cannot write\n";
+            std::remove(temporaryPath.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporaryPath.c_str(), outputPath.c_str()) != 0) {
+        std::cerr << outputPath << ": cannot replace\n";
+        std::remove(temporaryPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int runTableGenerator(const TableGenerator &generator, int argc, char **argv) {
+    if (argc != 3) {
+        std::cerr << "usage: " << generator.toolName << " INPUT.tsv OUTPUT.cpp\n";
+        return 2;
+    }
+    const std::string inputPath = argv[1];
+    const std::string outputPath = argv[2];
+
+    std::ifstream input(inputPath, std::ios::binary);
+    if (!input) {
+        std::cerr << inputPath << ": cannot open\n";
+        return 1;
+    }
+
+    std::ostringstream rows;
+    size_t lineNumber = 0;
+    size_t rowCount = 0;
+    bool ok = true;
+    std::string line;
+    while (std::getline(input, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::string where = inputPath + ":" + std::to_string(lineNumber) + ": ";
+        if (lineNumber == 1) {
+            if (line != generator.header) {
+                std::cerr << where << "the first line must be the column names \""
+                          << generator.header << "\" (tab-separated)\n";
+                return 1;
+            }
+            continue;
+        }
+        const std::vector<std::string> fields = splitTabs(line);
+        if (fields.size() != generator.fieldCount) {
+            std::cerr << where << "expected " << generator.fieldCount
+                      << " tab-separated fields, found " << fields.size() << "\n";
+            ok = false;
+            continue;
+        }
+        if (!generator.row(where, fields, rows)) {
+            ok = false;
+            continue;
+        }
+        rows << " // line " << lineNumber << "\n";
+        ++rowCount;
+    }
+    if (lineNumber == 0) {
+        std::cerr << inputPath << ": empty file\n";
+        return 1;
+    }
+    if (!ok)
+        return 1;
+    if (rowCount == 0) {
+        std::cerr << inputPath << ": no rows\n";
+        return 1;
+    }
+
+    const std::string inputName = inputPath.substr(inputPath.find_last_of("/\\") + 1);
+    const std::string text = "// Generated at build time from " + inputName +
+                             "; edit the data, not this.\n" + generator.prologue + rows.str() +
+                             generator.epilogue;
+    return writeReplacing(outputPath, text) ? 0 : 1;
+}
+
+std::string cLiteral(const std::string &text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\%03o", c);
+            out += escape;
+        }
+    }
+    return out + "\"";
+}
+
+bool isDecimalInRange(const std::string &text, unsigned long long max) {
+    if (text.empty() || text.size() > 19 || text[0] == '0')
+        return false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return std::stoull(text) <= max;
+}
