@@ -80,12 +80,31 @@ MgbaGbCart::~MgbaGbCart() {
 uint8_t MgbaGbCart::gbRead(uint16_t address) {
     if (!onCartridge(address))
         return 0xFF;
+    if (uint8_t *cell = directRam(address))
+        return *cell;
     return static_cast<uint8_t>(core_->busRead8(core_, address));
 }
 
 void MgbaGbCart::gbWrite(uint16_t address, uint8_t value) {
-    if (onCartridge(address))
-        core_->busWrite8(core_, address, value);
+    if (!onCartridge(address))
+        return;
+    if (uint8_t *cell = directRam(address)) {
+        *cell = value;
+        return;
+    }
+    core_->busWrite8(core_, address, value);
+}
+
+// A cartridge without a controller (types 08h/09h) wires its RAM chip
+// straight to 0xA000-0xBFFF, selected by the address decoder alone: there is
+// no enable register to open. mGBA keeps such RAM closed, so the board serves
+// it itself; a chip smaller than the window repeats through it.
+uint8_t *MgbaGbCart::directRam(uint16_t address) const {
+    const GB *gb = gbOf(core_);
+    if (gb->memory.mbcType != GB_MBC_NONE || address < 0xA000 || address >= 0xC000 ||
+        gb->memory.sram == nullptr || gb->sramSize == 0)
+        return nullptr;
+    return &gb->memory.sram[(address - 0xA000u) % gb->sramSize];
 }
 
 bool MgbaGbCart::isMbc2() const {

@@ -39,6 +39,7 @@ public:
 private:
     MgbaGbCart() = default;
     bool isMbc2() const;
+    uint8_t *directRam(uint16_t address) const;
 
     std::vector<uint8_t> rom_; // mGBA maps it in place; lives as long as the core
     mCore *core_ = nullptr;

@@ -56,6 +56,7 @@ void PrintTo(const GbCase &c, std::ostream *os) {
 // take a different path in the scripts (no banking, one RAM bank).
 const GbCase kGbCases[] = {
     {"mbc0", 0x00, 0, 0, "gb_mbc0.nut", 0, false, 0x10000},
+    {"mbc0_8k", 0x09, 0, 2, "gb_mbc0.nut", 8192, false, 0},
     {"mbc1_small", 0x01, 1, 0, "gb_mbc1.nut", 0, false, 0},
     {"mbc1_2m_32k", 0x03, 6, 3, "gb_mbc1.nut", 32768, false, 0x400000},
     {"mbc2", 0x06, 3, 0, "gb_mbc2.nut", 512, false, 0x80000},
