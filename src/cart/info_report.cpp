@@ -30,7 +30,12 @@ bool readHeader(BusTransfer read, uint8_t *header) {
 
 } // namespace
 
-InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log) {
+InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log,
+                                 const std::function<void(const InfoFindings &)> &apply) {
+    const auto applyFindings = [&apply](const InfoFindings &findings) {
+        if (apply)
+            apply(findings);
+    };
     uint8_t header[kHeaderReadSize] = {};
     InfoFindings found;
 
@@ -69,6 +74,7 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
                 QCoreApplication::translate("MainTab", "B"));
         log(kSeparator);
         found.kind = InfoFindings::GbCartridge;
+        applyFindings(found);
         return found;
     }
 
@@ -94,8 +100,9 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
     if (found.gba.romSize == 0) {
         log(QCoreApplication::translate("MainTab",
                                         "Detect GBA cartridge, but can not detect detail."));
-        log(kSeparator);
         found.kind = InfoFindings::GbaWithoutDetail;
+        applyFindings(found);
+        log(kSeparator);
         return found;
     }
 
@@ -112,7 +119,8 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
     else
         log(QCoreApplication::translate("MainTab", "RAM Size: ") +
             QString::number(gba.ramSize / 1024) + QCoreApplication::translate("MainTab", "KB"));
-    log(kSeparator);
     found.kind = InfoFindings::GbaCartridge;
+    applyFindings(found);
+    log(kSeparator);
     return found;
 }

@@ -23,5 +23,11 @@ struct InfoFindings {
 };
 
 // Every line goes through log, in order; texts are translated in the main
-// tab's context. Leaves the board in the mode of the last attempt.
-InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log);
+// tab's context. apply (may be empty) is called once with the findings of a
+// GB/GBC or GBA cartridge, or of a GBA header the table does not list, at the
+// point of the report where the settings panel follows them: after the GB/GBC
+// lines and their rule, before the rule that ends the GBA lines, and between
+// the GBA "no detail" line and its rule. Leaves the board in the mode of the
+// last attempt.
+InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log,
+                                 const std::function<void(const InfoFindings &)> &apply = {});

@@ -85,6 +85,9 @@ void InfoTest::cartridge_data() {
     QTest::addColumn<QStringList>("lines");   // after the device lines
     QTest::addColumn<QStringList>("choices"); // system, boxes 1, 2, 3
     QTest::addColumn<QList<int>>("values");   // the getters of that system
+    // How many of `lines` are in the log when the panel first changes; -1:
+    // the panel does not change.
+    QTest::addColumn<int>("linesBeforePanel");
 
     auto gbRom = [](uint8_t type, uint8_t romCode, uint8_t ramCode) {
         testcart::GbCartSpec shape;
@@ -108,7 +111,7 @@ void InfoTest::cartridge_data() {
                        "ROM Size: 1024KB",
                        "RAM Size: 32KB",
                        kSeparator}
-        << QStringList{"GB/GBC", "MBC5", "8 Mbit", "32 K"} << QList<int>{0, 4, 1048576, 32768};
+        << QStringList{"GB/GBC", "MBC5", "8 Mbit", "32 K"} << QList<int>{0, 4, 1048576, 32768} << 6;
 
     // RAM code 0x04 is the 16-bank (128 KB) RAM; taking it for 64 KB would
     // make a save backup stop halfway through the chip.
@@ -120,7 +123,8 @@ void InfoTest::cartridge_data() {
                        "ROM Size: 1024KB",
                        "RAM Size: 128KB",
                        kSeparator}
-        << QStringList{"GB/GBC", "MBC5", "8 Mbit", "128 K"} << QList<int>{0, 4, 1048576, 131072};
+        << QStringList{"GB/GBC", "MBC5", "8 Mbit", "128 K"} << QList<int>{0, 4, 1048576, 131072}
+        << 6;
 
     // No RAM: the report says 0 B and the RAM box keeps its first row.
     QTest::newRow("GB MBC1 without RAM")
@@ -131,7 +135,7 @@ void InfoTest::cartridge_data() {
                        "ROM Size: 128KB",
                        "RAM Size: 0B",
                        kSeparator}
-        << QStringList{"GB/GBC", "MBC1", "1 Mbit", "512 B"} << QList<int>{0, 1, 131072, 512};
+        << QStringList{"GB/GBC", "MBC1", "1 Mbit", "512 B"} << QList<int>{0, 1, 131072, 512} << 6;
 
     QTest::newRow("GBA found in the game table")
         << std::vector<std::string>{"--gba", "{rom}", "--save-type", "eeprom64k"} << gbaRom("BMZP")
@@ -142,12 +146,12 @@ void InfoTest::cartridge_data() {
                        "ROM Size: 8192KB",
                        "RAM Size: 8KB",
                        kSeparator}
-        << QStringList{"GBA", "64 Mb", "EEP", "8 K"} << QList<int>{1, 8388608, 2, 8192};
+        << QStringList{"GBA", "64 Mb", "EEP", "8 K"} << QList<int>{1, 8388608, 2, 8192} << 6;
 
     QTest::newRow("GBA not in the game table")
         << std::vector<std::string>{"--gba", "{rom}", "--save-type", "sram"} << gbaRom("KAVE")
         << QStringList{"Detect GBA cartridge, but can not detect detail.", kSeparator}
-        << QStringList{"GBA", "8 Mb", "SRAM", "32 K"} << QList<int>{1, 1048576, 0, 32768};
+        << QStringList{"GBA", "8 Mb", "SRAM", "32 K"} << QList<int>{1, 1048576, 0, 32768} << 1;
 
     // Neither logo: hints only, the panel keeps its start-up choices.
     QTest::newRow("empty slot") << std::vector<std::string>{"--empty"} << std::vector<uint8_t>{}
@@ -160,7 +164,7 @@ void InfoTest::cartridge_data() {
                                                " 4.Try again.",
                                                kSeparator}
                                 << QStringList{"GB/GBC", "MBC5", "256 Kbit", "512 B"}
-                                << QList<int>{0, 4, 32768, 512};
+                                << QList<int>{0, 4, 32768, 512} << -1;
 }
 
 void InfoTest::cartridge() {
@@ -169,6 +173,7 @@ void InfoTest::cartridge() {
     QFETCH(QStringList, lines);
     QFETCH(QStringList, choices);
     QFETCH(QList<int>, values);
+    QFETCH(int, linesBeforePanel);
 
     std::unique_ptr<testcart::BoardMount> board;
     try {
@@ -183,7 +188,24 @@ void InfoTest::cartridge() {
     }
 
     MainTab tab;
+    // The panel follows the findings at a fixed point of the report: after the
+    // GB/GBC rule, before the GBA rule, between the "no detail" line and its
+    // rule. Every switch refills option box 1, so its first change marks it.
+    QString logAtPanelChange;
+    bool panelChanged = false;
+    auto *box1 = tab.settings()->findChild<QComboBox *>(QStringLiteral("itemBox1"));
+    QVERIFY(box1);
+    connect(box1, QOverload<int>::of(&QComboBox::currentIndexChanged), &tab, [&] {
+        if (!panelChanged)
+            logAtPanelChange = tab.console()->toHtml();
+        panelChanged = true;
+    });
     runInfo(tab);
+
+    QCOMPARE(panelChanged, linesBeforePanel >= 0);
+    if (panelChanged)
+        QVERIFY2(logAtPanelChange == logOf(deviceLines() + lines.mid(0, linesBeforePanel)),
+                 qPrintable(logAtPanelChange));
 
     const QString shown = tab.console()->toPlainText();
     QVERIFY2(tab.console()->toHtml() == logOf(deviceLines() + lines), qPrintable(shown));
