@@ -134,6 +134,12 @@ void MainTab::push_write_ram() {
 // The script path is built from fixed names: the translation files must not
 // be able to point the program at another script.
 bool MainTab::prepareOperation(const QString &fileName) {
+    // A run reports its outcome as its last act, so the page can be Idle again
+    // while the thread is still winding down. Let it end before its fields are
+    // rewritten: start() on a running thread does nothing, and the page would
+    // stay Busy with no run behind it.
+    thread->wait();
+
     const bool gba = isGba(*this);
     const QString scriptPath = QCoreApplication::applicationDirPath() + QStringLiteral("/mapper/") +
                                (gba ? QStringLiteral("gba.nut") : settingsPanel->getMbcScript());

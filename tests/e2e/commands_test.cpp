@@ -178,6 +178,35 @@ TEST(Commands, GbDumpAndSaveCommandsRunFromButtonToFile) {
     EXPECT_EQ(readFile(tmp.path("board.sav")), written);
 }
 
+// The outcome of a run reaches the page before its thread has quite ended; a
+// command pressed in that moment must still get a run of its own, and must not
+// change the file of the run that is ending.
+TEST(Commands, CommandPressedWhileTheLastRunWindsDownStillRuns) {
+    TempDir tmp;
+    GbCartSpec spec;
+    spec.cartType = 0x19; // MBC5
+    spec.romSizeCode = 5;
+    const std::vector<uint8_t> rom = buildGbRom(spec);
+    ASSERT_TRUE(writeFile(tmp.path("cart.gb"), rom));
+    BoardMount board({"--gb", tmp.path("cart.gb")});
+    board.setDrivesEnv();
+    MainTab tab;
+    FakeDialog dialog;
+    dialog.install(tab);
+    tab.push_info();
+
+    dialog.answer = QString::fromStdString(tmp.path("first.gb"));
+    tab.push_read_rom();
+    ASSERT_TRUE(tab.worker()->isRunning());
+    tab.print_error(1); // stands in for the outcome arriving early
+    dialog.answer = QString::fromStdString(tmp.path("second.gb"));
+    tab.push_read_rom();
+    finishRun(tab);
+    EXPECT_EQ(readFile(tmp.path("first.gb")), rom);
+    EXPECT_EQ(readFile(tmp.path("second.gb")), rom);
+    EXPECT_TRUE(idle(tab));
+}
+
 TEST(Commands, GbaDumpUsesGbaSettingsAndGbaFlashIsRefusedAfterTheFileRead) {
     TempDir tmp;
     GbaCartSpec spec;
