@@ -107,6 +107,11 @@ void MainTab::setEnabledButtons(bool stan) {
     cancelButton->setEnabled(!stan);
 }
 
+void MainTab::holdCommands(bool held) {
+    for (QPushButton *button : {infoButton, dumpButton, readRamButton, flashButton, writeRamButton})
+        button->setEnabled(!held);
+}
+
 void MainTab::print_error(int err) {
     if (err == 0)
         info(tr(">Operation failure."));

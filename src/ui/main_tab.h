@@ -25,6 +25,10 @@ public:
     Console *console() const { return logView; }
     FamicomThread *worker() const { return thread.get(); }
 
+    // Keeps the five command buttons disabled while another tab's worker uses
+    // the board (Cancel is left alone: there is no run of ours to stop).
+    void holdCommands(bool held);
+
     // How a command asks for its file: (save dialog?, caption, filter) to a
     // name, empty when cancelled. Left empty, the toolkit's dialogs are shown;
     // tests answer here instead of a window.

@@ -6,13 +6,19 @@
 #include "settings.h"
 #include "tab_about.h"
 #include "tab_dialog.h"
+#include "update_thread.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -57,6 +63,19 @@ struct Closing {
 
 const QString kStopping =
     QStringLiteral("Stopping the operation: the window closes once it has ended.");
+
+// Records the enabled state of a widget at each change of it.
+class EnabledRecorder : public QObject {
+public:
+    QList<bool> states;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::EnabledChange)
+            states << static_cast<QWidget *>(watched)->isEnabled();
+        return false;
+    }
+};
 
 } // namespace
 
@@ -146,6 +165,32 @@ private slots:
         QCOMPARE(c.dialog.mainTab()->settings()->getSysType(), 1);
         c.worker.release = true;
         QTRY_VERIFY(!c.dialog.isVisible());
+    }
+
+    // The update run scans the drives from its own thread; while it does, the
+    // main tab's commands (Info included) must not touch the board.
+    void updateRunHoldsTheMainCommands() {
+        qputenv("KAVO_DRIVES", ""); // no drives: the run ends at once
+        TabDialog dialog;
+        MainTab *main = dialog.mainTab();
+        const QStringList names{"infoButton", "dumpButton", "flashButton", "readRamButton",
+                                "writeRamButton"};
+        std::vector<std::unique_ptr<EnabledRecorder>> recorders;
+        for (const QString &name : names) {
+            auto *button = main->findChild<QPushButton *>(name);
+            QVERIFY(button);
+            recorders.push_back(std::make_unique<EnabledRecorder>());
+            button->installEventFilter(recorders.back().get());
+        }
+        auto *cancel = main->findChild<QPushButton *>("cancelButton");
+        QSignalSpy finished(dialog.updateTab()->worker(), &QThread::finished);
+        dialog.updateTab()->findChild<QPushButton *>("updateButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QTRY_COMPARE(recorders.back()->states, (QList<bool>{false, true}));
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(recorders[static_cast<size_t>(i)]->states, (QList<bool>{false, true}));
+        QVERIFY(!cancel->isEnabled());
+        qunsetenv("KAVO_DRIVES");
     }
 };
 
