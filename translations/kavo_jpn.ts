@@ -279,7 +279,7 @@
     </message>
     <message>
         <source>Year: </source>
-        <translation>年: </translation>
+        <translation>発売年: </translation>
     </message>
     <message>
         <source>Publisher: </source>
