@@ -14,8 +14,12 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
+#include <limits>
 
 namespace {
+
+// Sizes travel as 32-bit ints: the largest image a run can hold.
+constexpr qint64 kLargestImage = std::numeric_limits<int>::max();
 
 bool readsInputFile(int operation) {
     return operation == OpGbFlashRom || operation == OpGbWriteSave || operation == OpGbaFlashRom ||
@@ -54,7 +58,9 @@ bool fetchWriteKey() {
     return true;
 }
 
-int bufferSize(FamicomThread *worker) {
+// The buffer size, or for a flash write the input file's size, which may
+// exceed what a 32-bit size can hold.
+qint64 bufferSize(FamicomThread *worker) {
     switch (worker->operation) {
     case OpGbDumpRom:
     case OpGbaDumpRom:
@@ -65,17 +71,19 @@ int bufferSize(FamicomThread *worker) {
     case OpGbaWriteSave:
         return worker->ramSize;
     case OpGbFlashRom:
-    case OpGbaFlashRom:
+    case OpGbaFlashRom: {
         // A flash write programs the whole file, whatever size the settings
         // name.
-        worker->romSize = static_cast<int>(QFileInfo(worker->fileName).size());
-        return worker->romSize;
+        const qint64 fileSize = QFileInfo(worker->fileName).size();
+        worker->romSize = fileSize <= kLargestImage ? static_cast<int>(fileSize) : 0;
+        return fileSize;
+    }
     default:
         return 0;
     }
 }
 
-bool readInput(FamicomThread *worker, int size) {
+bool readInput(FamicomThread *worker, qint64 size) {
     const QByteArray path = worker->fileName.toLocal8Bit();
     InputFile *file = openInputFile(path.constData());
     emit worker->log(FamicomThread::tr("Read file :") + worker->fileName);
@@ -83,7 +91,11 @@ bool readInput(FamicomThread *worker, int size) {
         emit worker->log(FamicomThread::tr("Open File error."));
         return false;
     }
-    const int got = readInputFile(file, worker->buffer.data(), static_cast<uint32_t>(size));
+    // A file too large for the buffer cannot be read whole; cut to 32 bits
+    // its size would program a few bytes, or none, and call that a success.
+    const int got = size <= kLargestImage
+                        ? readInputFile(file, worker->buffer.data(), static_cast<uint32_t>(size))
+                        : -1;
     closeInputFile(file);
     if (got < size) {
         emit worker->log(FamicomThread::tr("Read File error."));
@@ -120,14 +132,15 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
         return false;
     }
     const bool flashWrite = worker->operation == OpGbFlashRom || worker->operation == OpGbaFlashRom;
-    const int size = std::max(bufferSize(worker), 0);
+    const qint64 wanted = std::max<qint64>(bufferSize(worker), 0);
+    const int size = wanted <= kLargestImage ? static_cast<int>(wanted) : 0;
     if (flashWrite && !fetchWriteKey()) {
         emit worker->log(FamicomThread::tr("Initialize device error."));
         return false;
     }
     worker->buffer.assign(static_cast<size_t>(size), 0);
 
-    if (readsInputFile(worker->operation) && !readInput(worker, size)) {
+    if (readsInputFile(worker->operation) && !readInput(worker, wanted)) {
         return false;
     }
     QElapsedTimer clock;

@@ -184,6 +184,15 @@ const FailureCase kFailures[] = {
          writeBytes(worker.fileName, Bytes(1000, 2));
          return QStringList{"Read file :" + worker.fileName, "Read 1000 Bytes", "Unknow operate!"};
      }},
+    {"FlashInputTooLarge", OpGbFlashRom,
+     [](PlainBoard &board, FamicomThread &worker) {
+         // Sparse: one byte more than a 32-bit size holds. Cut to an int it
+         // erased the chip and "flashed" nothing, successfully.
+         board.setRomWindow(Bytes(2048, 0xFF));
+         QFile file(worker.fileName);
+         EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(0x80000000LL));
+         return QStringList{"Read file :" + worker.fileName, "Read File error."};
+     }},
     {"OutputUncreatable", OpGbDumpSave,
      [](PlainBoard &board, FamicomThread &worker) {
          board.setRomWindow(pattern(0xC000));
