@@ -230,7 +230,9 @@ int writeGbaEeprom64k(uint32_t address, const uint8_t *src, uint32_t len) {
         // A last block beyond the caller's data is completed with zeros.
         const uint64_t size = done < len ? std::min<uint64_t>(kEepromHalf, len - done) : 0;
         std::memset(frame + kGbaDataOffset, 0, kEepromHalf);
-        std::memcpy(frame + kGbaDataOffset, src + done, static_cast<size_t>(size));
+        if (size != 0) {
+            std::memcpy(frame + kGbaDataOffset, src + done, static_cast<size_t>(size));
+        }
         if (sendFrames(frame, kFrameSize) == 0) {
             return 0;
         }

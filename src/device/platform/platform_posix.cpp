@@ -468,6 +468,10 @@ bool writeFile(FileHandle file, const void *src, uint32_t len, uint32_t *done) {
             }
             return false;
         }
+        // A file that takes nothing would otherwise be asked forever.
+        if (n == 0) {
+            return false;
+        }
         written += static_cast<size_t>(n);
     }
     file->position += written;
