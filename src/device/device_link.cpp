@@ -111,10 +111,11 @@ int writeWholeFile(const char *path, const void *data, uint32_t len) {
     }
     uint32_t done = 0;
     const bool written = platform::writeFile(file, data, len, &done);
-    // The board takes a command when the file is closed; a failed close is a
-    // command that did not arrive.
+    // The board takes a command when the file is closed; a failed close, or
+    // a write that took only part of the frames, is a command that did not
+    // arrive.
     const bool closed = platform::closeFile(file);
-    return written && closed ? static_cast<int>(done) : 0;
+    return written && closed && done == len ? static_cast<int>(done) : 0;
 }
 
 struct InputFile {

@@ -82,8 +82,11 @@ bool writeFile(FileHandle file, const void *src, uint32_t len, uint32_t *done) {
         return false;
     }
     const auto *bytes = static_cast<const uint8_t *>(src);
-    file->data.insert(file->data.end(), bytes, bytes + len);
-    *done = len;
+    // As a full disk lets a write through only in part, and says so only
+    // in its count.
+    const uint32_t taken = recordingBoard().shortWrites && len > 0 ? len - 1 : len;
+    file->data.insert(file->data.end(), bytes, bytes + taken);
+    *done = taken;
     return true;
 }
 

@@ -13,6 +13,7 @@ struct RecordingBoard {
     std::vector<std::vector<uint8_t>> writes;          // command-file writes that succeeded
     std::vector<std::string> events;                   // "write", "fail", "read NAME"
     int failWrite = -1;                                // index of the write attempt to fail
+    bool shortWrites = false; // writes take all but the last byte and report success
     int writeAttempts = 0;
 };
 

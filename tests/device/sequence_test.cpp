@@ -168,4 +168,17 @@ TEST_F(Sequences, AFailedWriteInTheMiddleEndsTheRequest) {
     }
 }
 
+// A command file written only in part carries a truncated frame: that is
+// a command not given, not a byte count to pass on as success.
+TEST_F(Sequences, AShortCommandWriteIsAFailure) {
+    const Bytes src = pattern(512);
+    board().shortWrites = true;
+    uint8_t frame[kFrameSize] = {};
+    frame[kFrameGroupOffset] = GroupBoard;
+    frame[kFrameCodeOffset] = CmdSelectGb;
+    EXPECT_EQ(sendFrames(frame, kFrameSize), 0);
+    EXPECT_EQ(writeGbRam(0xA000, src.data(), 480), 0);
+    EXPECT_EQ(writeGbaSram(0, src.data(), 512), 0);
+}
+
 } // namespace
