@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -74,13 +75,22 @@ int readUnbuffered(const char *path, void *dst, uint32_t len, uint32_t offset) {
     int result = 0;
     if (platform::setPosition(file, position)) {
         uint32_t done = 0;
-        if (len >= kReadGrain) {
+        const uint32_t skip = offset - position;
+        if (len >= kReadGrain && skip == 0) {
             if (platform::readFile(file, dst, len, &done)) {
                 result = static_cast<int>(done);
             }
+        } else if (len >= kReadGrain) {
+            // The board only serves whole 1024-byte blocks. A long read that
+            // starts inside one must not hand back the block's start as the
+            // bytes asked for: read from the block and copy from the offset.
+            std::vector<uint8_t> bounce(static_cast<size_t>(skip) + len);
+            if (platform::readFile(file, bounce.data(), skip + len, &done) && done >= skip + len) {
+                std::memcpy(dst, bounce.data() + skip, len);
+                result = static_cast<int>(len);
+            }
         } else {
             uint8_t bounce[kBounceSize];
-            const uint32_t skip = offset % kReadGrain;
             // A short delivery must not pass stale bounce bytes off as data.
             if (platform::readFile(file, bounce, kBounceSize, &done) && done >= skip + len) {
                 std::memcpy(dst, bounce + skip, len);

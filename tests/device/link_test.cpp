@@ -31,6 +31,7 @@ TEST_P(ChannelReads, DeliverTheBytesAtTheOffsetAsked) {
         {0x400, 5000, 5000, 0x400, 5000},       // bulk, not a whole number of blocks
         {0x7FF, 1, 1, 0x7FF, 1},                // last byte of a 2048-byte bounce
         {0x11C00, 4096, 0x400, 0x11C00, 0x400}, // bulk past the end: what was there
+        {0x4010, 2048, 2048, 0x4010, 2048},     // bulk inside a block: from the offset asked
     };
     for (const Case &c : cases) {
         Bytes dst(c.len + 16, 0xCC);
