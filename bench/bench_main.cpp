@@ -1,0 +1,21 @@
+// The benchmark program: one temporary board drive for the whole run, so the
+// device benchmarks measure their writes and not the drive's set-up.
+#include "temp_drive.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TempBoardDrive drive;
+    if (!drive.ok()) {
+        std::fprintf(stderr, "kavo_bench: %s\n", drive.error().c_str());
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
