@@ -24,6 +24,8 @@ namespace {
 const char kCommandFile[] = "/CMD.CMD";
 const char kReplyFile[] = "/V-DRIVER.DMP";
 const char kWindowFile[] = "/DUMP.ROM";
+// Far above the largest request (a 128 KiB flash save: 512 frames, 256 KiB).
+constexpr uint64_t kCommandFileMax = 16u << 20;
 
 struct State {
     std::unique_ptr<board::Board> board;
@@ -156,6 +158,11 @@ int boardWrite(const char *path, const char *data, size_t size, off_t offset,
     if (it == state().pending.end())
         return -EBADF;
     std::vector<uint8_t> &bytes = it->second;
+    // The board's disk is small; a write far past any request the program
+    // makes is refused instead of growing the buffer until memory runs out.
+    if (offset < 0 || static_cast<uint64_t>(offset) > kCommandFileMax ||
+        size > kCommandFileMax - static_cast<uint64_t>(offset))
+        return -EFBIG;
     const size_t end = static_cast<size_t>(offset) + size;
     if (bytes.size() < end)
         bytes.resize(end);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -74,6 +75,15 @@ TEST(FuseBoard, BankSelectFrameThenDirectReadGivesThatBank) {
         writeCommands(board.path("CMD.CMD"), {frame(GroupGb, CmdGbBusWrite, 0x2000, 0x03)});
         EXPECT_EQ(readDirect(board.path("DUMP.ROM"), 0x4000, 2048),
                   std::vector<uint8_t>(rom.begin() + 3 * 0x4000, rom.begin() + 3 * 0x4000 + 2048));
+
+        // A write far past any request is refused, and the board lives on.
+        const int fd = ::open(board.path("CMD.CMD").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        errno = 0;
+        EXPECT_EQ(::pwrite(fd, "x", 1, off_t{1} << 40), -1);
+        EXPECT_EQ(errno, EFBIG);
+        ::close(fd);
+        EXPECT_EQ(readDirect(board.path("DUMP.ROM"), 0x4000, 2048).size(), 2048u);
         EXPECT_EQ(board.unmount(), "") << board.boardOutput();
     }
     std::remove(romPath.c_str());
