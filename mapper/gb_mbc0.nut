@@ -54,10 +54,17 @@ function cpu_erase(h, size, is16) {
     erase_chip(h, ::flash_is16);
 }
 
-// No banking: the whole image in one program request.
+// Flash cartridges of this size often still carry an MBC5-style bank
+// register on the shared write strobe: the data written to 0x2000-0x3FFF
+// lands in it. So the upper 16 KiB go in only after bank 1 is mapped again;
+// a chip without the register ignores those two writes in read mode.
 function cpu_flash(h, size, unused) {
     if (size <= 0 || size > ROM_MAX)
         fail(size + " bytes to flash: without a memory controller at most 32 KiB are mapped");
     rom_flash_cfg(h, ::flash_is16);
-    rom_write(h, 0x0000, size);
+    rom_write(h, 0x0000, size < 0x4000 ? size : 0x4000);
+    if (size > 0x4000) {
+        cpu_write(h, 0x2000, 0x01, 0x3000, 0x00);
+        rom_write(h, 0x4000, size - 0x4000);
+    }
 }

@@ -121,7 +121,9 @@ function cpu_flash(h, size, unused) {
         local bank = pos / ROM_BANK;
         local window = 0x0000;
         if (bank > 0) {
-            cpu_write(h, 0x6000, 0x00, 0x4000, 0x00, 0x2000, bank);
+            // 0x3000 is BANK1 again on MBC1, but bank bit 8 on the MBC5-style
+            // flash cartridges, which programming bank 0 writes data into.
+            cpu_write(h, 0x6000, 0x00, 0x4000, 0x00, 0x3000, 0x00, 0x2000, bank);
             window = 0x4000;
         }
         rom_write(h, window, size - pos < ROM_BANK ? size - pos : ROM_BANK);

@@ -29,11 +29,13 @@ function check_ram(size) {
 }
 
 // Returns the window that shows bank b: ROMB maps 0 to 1, so bank 0 is read
-// where it is fixed.
+// where it is fixed. 0x3000 is cleared first: on MBC3 it is ROMB again and
+// the 0x2000 write follows, but MBC5-style flash cartridges keep bank bit 8
+// there, and programming bank 0 writes data into it.
 function select_rom(h, bank) {
     if (bank == 0)
         return 0x0000;
-    cpu_write(h, 0x2000, bank & 0xFF);
+    cpu_write(h, 0x3000, 0x00, 0x2000, bank & 0xFF);
     return 0x4000;
 }
 

@@ -39,8 +39,9 @@ void PrintTo(const FlashCase &c, std::ostream *os) {
 const FlashCase kFlashCases[] = {
     {"mbc5_8bit", 8, 4u << 20, "gb_mbc5.nut", 0x19, 5, 0},
     {"mbc5_16bit", 16, 4u << 20, "gb_mbc5.nut", 0x19, 5, 0},
-    {"mbc3_16bit_partial_bank", 16, 1u << 20, "gb_mbc3.nut", 0x11, 4, 1000},
-    {"mbc1_8bit", 8, 1u << 20, "gb_mbc1.nut", 0x01, 3, 0},
+    {"mbc3_16bit_partial_bank", 16, 8u << 20, "gb_mbc3.nut", 0x11, 4, 1000},
+    {"mbc1_8bit", 8, 8u << 20, "gb_mbc1.nut", 0x01, 3, 0},
+    {"mbc0_8bit", 8, 1u << 20, "gb_mbc0.nut", 0x00, 0, 0},
 };
 
 class GbFlash : public ::testing::TestWithParam<FlashCase> {};
@@ -59,6 +60,12 @@ TEST_P(GbFlash, WritesTheFileThatADumpReadsBack) {
     spec.romSizeCode = c.romSizeCode;
     spec.seed = 5;
     std::vector<uint8_t> image = buildGbRom(spec);
+    // The cartridge's bank register shares the write strobe with the chip:
+    // programming bank 0 leaves in it what was written last at 0x2FFF and
+    // 0x3FFF. Make that a bank away from 1, with bit 8 set, so a script that
+    // does not set the whole register again lands the next bank elsewhere.
+    image[0x2FFF] = 0x07;
+    image[0x3FFF] = 0x01;
     const size_t fullSize = image.size();
     image.resize(fullSize - c.trim);
     ASSERT_TRUE(writeFile(tmp.path("new.gb"), image));
