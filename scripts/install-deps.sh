@@ -16,7 +16,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config clang-format
     qtbase5-dev qttools5-dev qttools5-dev-tools
     libfuse3-dev fuse3
-    googletest libgtest-dev libgmock-dev
+    googletest libgtest-dev libgmock-dev libbenchmark-dev time
     nettle-dev zlib1g-dev
     libmgba-dev
     g++-mingw-w64-x86-64
