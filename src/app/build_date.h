@@ -3,8 +3,8 @@
 
 #include <QString>
 
-// A compiler date stamp pads single-digit days with a blank ("Dec  6 2026");
-// the title shows single blanks ("Dec 6 2026").
+// The title shows the date as "Dec 6 2026": single blanks, the day without a
+// leading blank or zero (a compiler's own stamp would read "Dec  6 2026").
 QString normalizeBuildDate(const char *stamp);
 
 // This program's build date, normalised.
