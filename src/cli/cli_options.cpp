@@ -74,24 +74,7 @@ QString systemName(int sysType) {
     return sysType == SysGba ? QStringLiteral("gba") : QStringLiteral("gb");
 }
 
-int gbaRamRowsFirst(int ramType) {
-    return gbaRamFirstRowFor(ramType);
-}
-
 } // namespace
-
-void CliSettings::selectSysType(int type) {
-    sysType = type;
-    if (type == SysGba) {
-        gbaRomSize = GbaRomSizeTable[0].value;
-        gbaRamType = GbaRamTypeTable[0].value;
-        gbaRamSize = GbaRamSizeTable[gbaRamRowsFirst(gbaRamType)].value;
-    } else {
-        mbcType = MapperTable[4].value;
-        gbRomSize = GbRomSizeTable[0].value;
-        gbRamSize = GbRamSizeTable[0].value;
-    }
-}
 
 bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString &error) {
     QCommandLineParser parser;
@@ -200,7 +183,7 @@ bool checkOptionValues(const CliRequest &request, QString &error) {
     return true;
 }
 
-bool applyOptions(const CliRequest &request, CliSettings &settings, QString &error) {
+bool applyOptions(const CliRequest &request, PanelChoices &settings, QString &error) {
     if (request.system) {
         const int type = *request.system == QLatin1String("gba") ? SysGba : SysGb;
         // After --auto, naming the system that Info found keeps its findings.
@@ -221,7 +204,7 @@ bool applyOptions(const CliRequest &request, CliSettings &settings, QString &err
                         .arg(*request.mbc, mapperList());
             return false;
         }
-        settings.mbcType = MapperTable[row].value;
+        settings.setItem1ByValue(MapperTable[row].value);
     }
     if (request.romSize) {
         const int row = gba ? rowForBytes(GbaRomSizeTable, *request.romSize)
@@ -232,8 +215,10 @@ bool applyOptions(const CliRequest &request, CliSettings &settings, QString &err
                              gba ? valueList(GbaRomSizeTable) : valueList(GbRomSizeTable));
             return false;
         }
-        (gba ? settings.gbaRomSize : settings.gbRomSize) =
-            gba ? GbaRomSizeTable[row].value : GbRomSizeTable[row].value;
+        if (gba)
+            settings.setItem1ByValue(GbaRomSizeTable[row].value);
+        else
+            settings.setItem2ByValue(GbRomSizeTable[row].value);
     }
     if (request.saveType) {
         if (!gba) {
@@ -247,12 +232,11 @@ bool applyOptions(const CliRequest &request, CliSettings &settings, QString &err
                         .arg(*request.saveType);
             return false;
         }
-        settings.gbaRamType = type;
-        settings.gbaRamSize = GbaRamSizeTable[gbaRamRowsFirst(type)].value;
+        settings.setItem2ByValue(GbaRamTypeTable[type].value);
     }
     if (request.ramSize) {
         if (gba) {
-            const int first = gbaRamRowsFirst(settings.gbaRamType);
+            const int first = settings.gbaRamFirstRow;
             const int row = rowForBytes(GbaRamSizeTable, *request.ramSize, first, 2);
             if (row < 0) {
                 error = QStringLiteral("--ram-size: '%1' is not offered for gba %2 saves; valid "
@@ -262,7 +246,7 @@ bool applyOptions(const CliRequest &request, CliSettings &settings, QString &err
                                  valueList(GbaRamSizeTable, first, 2));
                 return false;
             }
-            settings.gbaRamSize = GbaRamSizeTable[row].value;
+            settings.setItem3ByValue(GbaRamSizeTable[row].value);
         } else {
             const int row = rowForBytes(GbRamSizeTable, *request.ramSize);
             if (row < 0) {
@@ -270,53 +254,12 @@ bool applyOptions(const CliRequest &request, CliSettings &settings, QString &err
                             .arg(*request.ramSize, valueList(GbRamSizeTable));
                 return false;
             }
-            settings.gbRamSize = GbRamSizeTable[row].value;
+            settings.setItem3ByValue(GbRamSizeTable[row].value);
         }
     }
     if (request.verify)
-        settings.verify = true;
+        settings.verifyAfterWrite = true;
     return true;
-}
-
-void applyInfoFindings(const InfoFindings &found, CliSettings &settings) {
-    switch (found.kind) {
-    case InfoFindings::GbCartridge: {
-        settings.selectSysType(SysGb);
-        for (const MapperEntry &entry : MapperTable) {
-            if (entry.value == found.gb.mapperRow)
-                settings.mbcType = entry.value;
-        }
-        const int romRow = rowForBytes(GbRomSizeTable, QString::number(found.gb.romSize));
-        if (romRow >= 0)
-            settings.gbRomSize = GbRomSizeTable[romRow].value;
-        // Without RAM the panel keeps its default row: it has no row for none.
-        const int ramRow = rowForBytes(GbRamSizeTable, QString::number(found.gb.ramSize));
-        if (found.gb.ramSize != 0 && ramRow >= 0)
-            settings.gbRamSize = GbRamSizeTable[ramRow].value;
-        break;
-    }
-    case InfoFindings::GbaCartridge: {
-        settings.selectSysType(SysGba);
-        const int romRow = rowForBytes(GbaRomSizeTable, QString::number(found.gba.romSize));
-        if (romRow >= 0)
-            settings.gbaRomSize = GbaRomSizeTable[romRow].value;
-        const int first = gbaRamRowsFirst(found.gba.ramType);
-        if (first >= 0) {
-            settings.gbaRamType = found.gba.ramType;
-            settings.gbaRamSize = GbaRamSizeTable[first].value;
-        }
-        const int ramRow = rowForBytes(GbaRamSizeTable, QString::number(found.gba.ramSize),
-                                       gbaRamRowsFirst(settings.gbaRamType), 2);
-        if (ramRow >= 0)
-            settings.gbaRamSize = GbaRamSizeTable[ramRow].value;
-        break;
-    }
-    case InfoFindings::GbaWithoutDetail:
-        settings.selectSysType(SysGba);
-        break;
-    case InfoFindings::Nothing:
-        break;
-    }
 }
 
 QString helpText() {

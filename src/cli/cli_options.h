@@ -5,6 +5,7 @@
 #pragma once
 
 #include "info_report.h"
+#include "panel_choices.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,22 +26,6 @@ struct CliRequest {
     std::optional<QString> saveType;
 };
 
-// The panel's state as plain numbers; the defaults are the panel's after
-// start-up (GB/GBC, MBC5, 256 Kbit, 512 B, not verifying).
-struct CliSettings {
-    int sysType = 0;
-    int mbcType = 4;
-    int gbRomSize = 32768;
-    int gbRamSize = 512;
-    int gbaRomSize = 1048576;
-    int gbaRamType = 0;
-    int gbaRamSize = 32768;
-    bool verify = false;
-
-    // Switching the system resets its choices to the panel's defaults.
-    void selectSysType(int type);
-};
-
 // False with a message on a usage error.
 bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString &error);
 
@@ -51,9 +36,6 @@ bool checkOptionValues(const CliRequest &request, QString &error);
 // Applies the named options over settings, as a user changing the panel
 // would; a value the panel does not offer for the system is an error that
 // lists the values it does offer.
-bool applyOptions(const CliRequest &request, CliSettings &settings, QString &error);
-
-// What pressing Info does to the panel.
-void applyInfoFindings(const InfoFindings &found, CliSettings &settings);
+bool applyOptions(const CliRequest &request, PanelChoices &settings, QString &error);
 
 QString helpText();

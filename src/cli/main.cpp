@@ -5,6 +5,7 @@
 #include "device_link.h"
 #include "famicom_thread.h"
 #include "flash_probe.h"
+#include "follow_info.h"
 #include "info_report.h"
 #include "log_text.h"
 #include "option_tables.h"
@@ -78,7 +79,7 @@ QString mainTabText(const char *text) {
 // The window's preparation step, with one difference: a new process knows no
 // board yet, so the bus mode is entered only when the board was found. If it
 // was not, the worker's own search reports it.
-bool prepareOperation(FamicomThread &worker, const CliSettings &settings, const QString &fileName,
+bool prepareOperation(FamicomThread &worker, const PanelChoices &settings, const QString &fileName,
                       bool boardFound, Output &out) {
     const bool gba = settings.sysType == SysGba;
     const QString scriptPath = QCoreApplication::applicationDirPath() + QStringLiteral("/mapper/") +
@@ -105,11 +106,11 @@ bool prepareOperation(FamicomThread &worker, const CliSettings &settings, const 
         worker.romSize = settings.gbRomSize;
         worker.ramSize = settings.gbRamSize;
     }
-    worker.verify = settings.verify;
+    worker.verify = settings.verifyAfterWrite;
     return true;
 }
 
-int runOperation(QCoreApplication &app, const CliRequest &request, CliSettings settings,
+int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices settings,
                  Output &out, ProgressMeter &meter) {
     bool boardFound = false;
     if (request.autoDetect) {
@@ -121,7 +122,7 @@ int runOperation(QCoreApplication &app, const CliRequest &request, CliSettings s
                        stderr);
             return ExitFailure;
         }
-        applyInfoFindings(found, settings);
+        followInfoFindings(settings, found);
         boardFound = true;
     } else {
         boardFound = findDevice(0) != 0;
@@ -194,14 +195,14 @@ int main(int argc, char *argv[]) {
         return found.kind == InfoFindings::Nothing ? ExitFailure : ExitSuccess;
     }
 
-    CliSettings settings;
+    PanelChoices settings;
     // Without --auto, or with the system named, every value can be checked
     // against its system before the board is touched; otherwise against both.
     if (request.autoDetect && !request.system) {
         if (!checkOptionValues(request, error))
             return usageError(error);
     } else {
-        CliSettings trial;
+        PanelChoices trial;
         if (request.autoDetect)
             trial.selectSysType(*request.system == QLatin1String("gba") ? SysGba : SysGb);
         CliRequest plain = request;

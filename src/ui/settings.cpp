@@ -15,14 +15,6 @@ template <typename Row, std::size_t N> void fillBox(QComboBox *box, const Row (&
         box->addItem(QString::fromLatin1(row.label));
 }
 
-template <typename Row, std::size_t N> int rowWithValue(const Row (&table)[N], int value) {
-    for (const Row &row : table) {
-        if (row.value == value)
-            return row.row;
-    }
-    return -1;
-}
-
 template <typename Row, std::size_t N> bool validRow(const Row (&)[N], int index) {
     return index >= 0 && index < static_cast<int>(N);
 }
@@ -54,8 +46,6 @@ Settings::Settings(QWidget *parent) : QGroupBox(parent) {
 
     fillBox(sysTypeBox, SystemTable);
     sysTypeBox->setCurrentIndex(0);
-    verifyAfterWrite = false;
-    sysType = SysGb;
     updateItems(SysGb);
 
     auto *captions = new QVBoxLayout;
@@ -87,50 +77,38 @@ Settings::Settings(QWidget *parent) : QGroupBox(parent) {
 }
 
 void Settings::selectSysType(int type) {
-    sysType = type;
     updateItems(type);
     sysTypeBox->setCurrentIndex(type);
 }
 
 void Settings::setSysType(int type) {
-    sysType = type;
     updateItems(type);
 }
 
 void Settings::setItem1(int index) {
-    if (sysType == SysGb && validRow(MapperTable, index))
-        mbcType = MapperTable[index].value;
-    else if (sysType == SysGba && validRow(GbaRomSizeTable, index))
-        gbaRomSize = GbaRomSizeTable[index].value;
+    choices.setItem1(index);
 }
 
 void Settings::setItem2(int index) {
-    if (sysType == SysGb && validRow(GbRomSizeTable, index)) {
-        gbRomSize = GbRomSizeTable[index].value;
-    } else if (sysType == SysGba && validRow(GbaRamTypeTable, index)) {
-        gbaRamType = GbaRamTypeTable[index].value;
-        updateGbaRamSizes(gbaRamType);
-    }
+    if (choices.setItem2(index) && choices.sysType == SysGba)
+        showGbaRamSizes();
 }
 
 void Settings::setItem3(int index) {
-    if (sysType == SysGb && validRow(GbRamSizeTable, index))
-        gbRamSize = GbRamSizeTable[index].value;
-    else if (sysType == SysGba && (index == 0 || index == 1))
-        gbaRamSize = GbaRamSizeTable[index + gbaRamFirstRow].value;
+    choices.setItem3(index);
 }
 
 // Qt::Checked is 2; a partly ticked box counts as not ticked.
 void Settings::setCheck(int index) {
-    verifyAfterWrite = index == Qt::Checked;
+    choices.verifyAfterWrite = index == Qt::Checked;
 }
 
 int Settings::getSysType() {
-    return sysType;
+    return choices.sysType;
 }
 
 int Settings::getMbcType() {
-    return mbcType;
+    return choices.mbcType;
 }
 
 QString Settings::getMbcScript() {
@@ -141,117 +119,84 @@ QString Settings::getMbcScript() {
 }
 
 int Settings::getGbRomSize() {
-    return gbRomSize;
+    return choices.gbRomSize;
 }
 
 int Settings::getGbRamSize() {
-    return gbRamSize;
+    return choices.gbRamSize;
 }
 
 int Settings::getGbaRamType() {
-    return gbaRamType;
+    return choices.gbaRamType;
 }
 
 int Settings::getGbaRomSize() {
-    return gbaRomSize;
+    return choices.gbaRomSize;
 }
 
 int Settings::getGbaRamSize() {
-    return gbaRamSize;
+    return choices.gbaRamSize;
 }
 
 bool Settings::getCheckType() {
-    return verifyAfterWrite;
+    return choices.verifyAfterWrite;
 }
 
+// Every switch of the system, by the user or by Info, rebuilds the boxes and
+// resets that system's choices; another value only empties the boxes.
 void Settings::updateItems(int type) {
+    choices.selectSysType(type);
+    itemBox1->clear();
+    itemBox2->clear();
+    itemBox3->clear();
     if (type == SysGb) {
         label1->setText(tr("MBC TYPE:"));
         label2->setText(tr("ROM SIZE:"));
         label3->setText(tr("RAM SIZE:"));
-        itemBox1->clear();
-        itemBox2->clear();
-        itemBox3->clear();
         fillBox(itemBox1, MapperTable);
         itemBox1->setCurrentIndex(4);
-        mbcType = 4;
         setItem1ByValue(4);
         fillBox(itemBox2, GbRomSizeTable);
         itemBox2->setCurrentIndex(0);
-        gbRomSize = GbRomSizeTable[0].value;
         fillBox(itemBox3, GbRamSizeTable);
         itemBox3->setCurrentIndex(0);
-        gbRamSize = GbRamSizeTable[0].value;
     } else if (type == SysGba) {
         label1->setText(tr("ROM SIZE:"));
         label2->setText(tr("RAM TYPE:"));
         label3->setText(tr("RAM SIZE:"));
-        itemBox1->clear();
-        itemBox2->clear();
-        itemBox3->clear();
         fillBox(itemBox1, GbaRomSizeTable);
         itemBox1->setCurrentIndex(0);
-        gbaRomSize = GbaRomSizeTable[0].value;
         fillBox(itemBox2, GbaRamTypeTable);
         itemBox2->setCurrentIndex(0);
-        gbaRamType = GbaRamTypeTable[0].value;
-        updateGbaRamSizes(gbaRamType);
-    } else {
-        itemBox1->clear();
-        itemBox2->clear();
-        itemBox3->clear();
+        showGbaRamSizes();
     }
 }
 
-void Settings::updateGbaRamSizes(int ramType) {
-    const int first = gbaRamFirstRowFor(ramType);
-    if (first >= 0)
-        gbaRamFirstRow = first;
+// The save size box: the two sizes of the chosen save type, the first shown.
+void Settings::showGbaRamSizes() {
     itemBox3->clear();
-    itemBox3->addItem(QString::fromLatin1(GbaRamSizeTable[gbaRamFirstRow].label));
-    itemBox3->addItem(QString::fromLatin1(GbaRamSizeTable[gbaRamFirstRow + 1].label));
+    itemBox3->addItem(QString::fromLatin1(GbaRamSizeTable[choices.gbaRamFirstRow].label));
+    itemBox3->addItem(QString::fromLatin1(GbaRamSizeTable[choices.gbaRamFirstRow + 1].label));
     itemBox3->setCurrentIndex(0);
-    gbaRamSize = GbaRamSizeTable[gbaRamFirstRow].value;
 }
 
 void Settings::setItem1ByValue(int value) {
-    int row = -1;
-    if (sysType == SysGb)
-        row = rowWithValue(MapperTable, value);
-    else if (sysType == SysGba)
-        row = rowWithValue(GbaRomSizeTable, value);
-    if (row < 0)
-        return;
-    itemBox1->setCurrentIndex(row);
-    setItem1(row);
+    const int row = choices.setItem1ByValue(value);
+    if (row >= 0)
+        itemBox1->setCurrentIndex(row);
 }
 
 void Settings::setItem2ByValue(int value) {
-    int row = -1;
-    if (sysType == SysGb)
-        row = rowWithValue(GbRomSizeTable, value);
-    else if (sysType == SysGba)
-        row = rowWithValue(GbaRamTypeTable, value);
+    const int row = choices.setItem2ByValue(value);
     if (row < 0)
         return;
     itemBox2->setCurrentIndex(row);
-    setItem2(row);
+    if (choices.sysType == SysGba)
+        showGbaRamSizes();
 }
 
 void Settings::setItem3ByValue(int value) {
-    if (sysType == SysGb) {
-        const int row = rowWithValue(GbRamSizeTable, value);
-        if (row < 0)
-            return;
+    const int row = choices.setItem3ByValue(value);
+    if (row >= 0)
         itemBox3->setCurrentIndex(row);
-        gbRamSize = value;
-    } else if (sysType == SysGba) {
-        for (int listRow = 0; listRow < 2; ++listRow) {
-            if (GbaRamSizeTable[gbaRamFirstRow + listRow].value == value) {
-                itemBox3->setCurrentIndex(listRow);
-                gbaRamSize = value;
-                return;
-            }
-        }
-    }
 }

@@ -2,6 +2,8 @@
 // are kept as plain numbers from the option tables.
 #pragma once
 
+#include "panel_choices.h"
+
 #include <QGroupBox>
 #include <QString>
 
@@ -40,7 +42,7 @@ public slots:
 
 private:
     void updateItems(int type);
-    void updateGbaRamSizes(int ramType);
+    void showGbaRamSizes();
 
     QLabel *sysTypeCaption = nullptr;
     QLabel *label1 = nullptr;
@@ -52,14 +54,6 @@ private:
     QComboBox *itemBox3 = nullptr;
     QCheckBox *verifyBox = nullptr;
 
-    int sysType = 0; // SysType
-    int mbcType = 4;
-    int gbRomSize = 32768;
-    int gbRamSize = 512;
-    // The GBA fields get their first real values when GBA is first chosen.
-    int gbaRomSize = 1048576;
-    int gbaRamType = 0;
-    int gbaRamSize = 32768;
-    int gbaRamFirstRow = 3;
-    bool verifyAfterWrite = false;
+    // What the boxes show, as numbers; every change goes through its rules.
+    PanelChoices choices;
 };
