@@ -2,6 +2,7 @@
 // without a window. The same report, preparation, worker and mapper scripts;
 // the log goes to stdout as plain text, progress to a terminal on stderr.
 #include "cli_options.h"
+#include "commands.h"
 #include "device_link.h"
 #include "famicom_thread.h"
 #include "flash_probe.h"
@@ -12,10 +13,7 @@
 #include "progress_meter.h"
 #include "translation.h"
 
-#include "bus_access.h"
-
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QTranslator>
 #include <cstdio>
 #include <unistd.h>
@@ -24,29 +22,20 @@ namespace {
 
 enum ExitCode { ExitSuccess = 0, ExitFailure = 1, ExitUsage = 2 };
 
-struct CommandTexts {
-    OperationCode gbCode;
-    OperationCode gbaCode;
-    const char *startText; // translated in the main tab's context, as the window logs it
-};
-
-CommandTexts commandTexts(CliCommand command) {
+// The window's command behind each of kavo-cli's.
+const Command &commandFor(CliCommand command) {
     switch (command) {
     case CliCommand::DumpRom:
-        return {OpGbDumpRom, OpGbaDumpRom,
-                QT_TRANSLATE_NOOP("MainTab", "Reading data from ROM to file:")};
+        return kReadRom;
     case CliCommand::ReadSave:
-        return {OpGbDumpSave, OpGbaDumpSave,
-                QT_TRANSLATE_NOOP("MainTab", "Reading data from save to file:")};
+        return kReadRam;
     case CliCommand::WriteSave:
-        return {OpGbWriteSave, OpGbaWriteSave,
-                QT_TRANSLATE_NOOP("MainTab", "Writing save to cartridge from file:")};
+        return kWriteRam;
     case CliCommand::Flash:
     case CliCommand::Info:
         break;
     }
-    return {OpGbFlashRom, OpGbaFlashRom,
-            QT_TRANSLATE_NOOP("MainTab", "Writing rom to cartridge from file:")};
+    return kWriteFlash;
 }
 
 class Output {
@@ -82,31 +71,12 @@ QString mainTabText(const char *text) {
 bool prepareOperation(FamicomThread &worker, const PanelChoices &settings, const QString &fileName,
                       bool boardFound, Output &out) {
     const bool gba = settings.sysType == SysGba;
-    const QString scriptPath = QCoreApplication::applicationDirPath() + QStringLiteral("/mapper/") +
-                               (gba ? QStringLiteral("gba.nut")
-                                    : QString::fromLatin1(MapperTable[settings.mbcType].script));
-
-    if (boardFound && (gba ? enterGbaMode() : enterGbMode()) == 0) {
-        out.line(mainTabText("Initialize device error."));
+    const QString scriptPath =
+        mapperScriptPath(gba, QString::fromLatin1(MapperTable[settings.mbcType].script));
+    if (!enterModeAndFindScript(gba, boardFound, scriptPath,
+                                [&out](const QString &text) { out.line(text); }))
         return false;
-    }
-    if (!QFileInfo::exists(scriptPath)) {
-        out.line(mainTabText("Not exists script file :"));
-        out.line(scriptPath);
-        out.line(QStringLiteral("<hr><br>"));
-        return false;
-    }
-    worker.fileName = fileName;
-    worker.scriptPath = scriptPath;
-    if (gba) {
-        worker.romSize = settings.gbaRomSize;
-        worker.ramSize = settings.gbaRamSize;
-        worker.gbaRamType = settings.gbaRamType;
-    } else {
-        worker.romSize = settings.gbRomSize;
-        worker.ramSize = settings.gbRamSize;
-    }
-    worker.verify = settings.verifyAfterWrite;
+    copyChoicesInto(worker, settings, fileName, scriptPath);
     return true;
 }
 
@@ -135,7 +105,7 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
     if (!prepareOperation(worker, settings, request.fileName, boardFound, out))
         return ExitFailure;
     const bool gba = settings.sysType == SysGba;
-    const CommandTexts texts = commandTexts(request.command);
+    const Command &texts = commandFor(request.command);
     worker.operation = gba ? texts.gbaCode : texts.gbCode;
     if (request.command == CliCommand::Flash && !gba && boardFound) {
         worker.flash16Bit = probeGbFlashChip([&out](const QString &text) { out.line(text); });

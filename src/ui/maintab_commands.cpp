@@ -2,59 +2,17 @@
 // preparation step and the flash-chip query that FLASH makes for GB/GBC.
 #include "main_tab.h"
 
-#include "bus_access.h"
+#include "commands.h"
 #include "famicom_thread.h"
 #include "flash_probe.h"
 #include "option_tables.h"
 #include "settings.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QString>
 #include <QThread>
 
 namespace {
-
-// What tells the four commands apart; texts are translated in MainTab.
-struct Command {
-    bool saveDialog; // save-file dialog (output) or open-existing-file dialog (input)
-    const char *caption;
-    const char *gbFilter;
-    const char *gbaFilter;
-    OperationCode gbCode;
-    OperationCode gbaCode;
-    const char *startText;
-};
-
-constexpr Command kReadRom{true,
-                           QT_TRANSLATE_NOOP("MainTab", "Read ROM to..."),
-                           QT_TRANSLATE_NOOP("MainTab", "GB/GBC Rom (*.gb *.gbc)"),
-                           QT_TRANSLATE_NOOP("MainTab", "GBA Rom (*.gba)"),
-                           OpGbDumpRom,
-                           OpGbaDumpRom,
-                           QT_TRANSLATE_NOOP("MainTab", "Reading data from ROM to file:")};
-constexpr Command kReadRam{true,
-                           QT_TRANSLATE_NOOP("MainTab", "Read save to..."),
-                           QT_TRANSLATE_NOOP("MainTab", "GB/GBC save (*.sav)"),
-                           QT_TRANSLATE_NOOP("MainTab", "GBA save (*.sav)"),
-                           OpGbDumpSave,
-                           OpGbaDumpSave,
-                           QT_TRANSLATE_NOOP("MainTab", "Reading data from save to file:")};
-constexpr Command kWriteRam{false,
-                            QT_TRANSLATE_NOOP("MainTab", "Get Save File."),
-                            QT_TRANSLATE_NOOP("MainTab", "GB/GBC save (*.sav)"),
-                            QT_TRANSLATE_NOOP("MainTab", "GBA save (*.sav)"),
-                            OpGbWriteSave,
-                            OpGbaWriteSave,
-                            QT_TRANSLATE_NOOP("MainTab", "Writing save to cartridge from file:")};
-constexpr Command kWriteFlash{false,
-                              QT_TRANSLATE_NOOP("MainTab", "Get ROM File."),
-                              QT_TRANSLATE_NOOP("MainTab", "GB/GBC ROM (*.gb *.gbc)"),
-                              QT_TRANSLATE_NOOP("MainTab", "GBA ROM (*.gba)"),
-                              OpGbFlashRom,
-                              OpGbaFlashRom,
-                              QT_TRANSLATE_NOOP("MainTab", "Writing rom to cartridge from file:")};
 
 bool isGba(MainTab &tab) {
     return tab.settings()->getSysType() == SysGba;
@@ -141,32 +99,12 @@ bool MainTab::prepareOperation(const QString &fileName) {
     thread->wait();
 
     const bool gba = isGba(*this);
-    const QString scriptPath = QCoreApplication::applicationDirPath() + QStringLiteral("/mapper/") +
-                               (gba ? QStringLiteral("gba.nut") : settingsPanel->getMbcScript());
-
-    if ((gba ? enterGbaMode() : enterGbMode()) == 0) {
-        info(tr("Initialize device error."));
+    const QString scriptPath = mapperScriptPath(gba, settingsPanel->getMbcScript());
+    if (!enterModeAndFindScript(gba, true, scriptPath, [this](const QString &line) { info(line); }))
         return false;
-    }
-    if (!QFileInfo::exists(scriptPath)) {
-        info(tr("Not exists script file :"));
-        info(scriptPath);
-        info(QStringLiteral("<hr><br>"));
-        return false;
-    }
     if (fileName.isEmpty())
         return false;
 
-    thread->fileName = fileName;
-    thread->scriptPath = scriptPath;
-    if (gba) {
-        thread->romSize = settingsPanel->getGbaRomSize();
-        thread->ramSize = settingsPanel->getGbaRamSize();
-        thread->gbaRamType = settingsPanel->getGbaRamType();
-    } else {
-        thread->romSize = settingsPanel->getGbRomSize();
-        thread->ramSize = settingsPanel->getGbRamSize();
-    }
-    thread->verify = settingsPanel->getCheckType();
+    copyChoicesInto(*thread, settingsPanel->panelChoices(), fileName, scriptPath);
     return true;
 }

@@ -24,6 +24,9 @@ public:
     void setItem2ByValue(int value);
     void setItem3ByValue(int value);
 
+    // The choices as plain numbers, for the commands' preparation.
+    const PanelChoices &panelChoices() const { return choices; }
+
 public slots:
     void setSysType(int type);
     void setItem2(int index);
