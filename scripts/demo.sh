@@ -12,6 +12,8 @@
 #                                        a virtual display and saved as FILE
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/virtual-display.sh
+. "$top/scripts/virtual-display.sh"
 build=${KAVO_BUILD_DIR:-$top/build}
 
 mode=window
@@ -99,17 +101,7 @@ headless)
     fi
     ;;
 screenshot)
-    display=99
-    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-        display=$((display + 1))
-    done
-    # -br: a black root, so that cropping finds the window's edges.
-    Xvfb ":$display" -screen 0 1280x1024x24 -br -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-        [ -e "/tmp/.X11-unix/X$display" ] && break
-        sleep 0.1
-    done
+    start_virtual_display "$work/xvfb.log"
     DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$build/bin/kavo-demo-window" "$work/dump.gb" \
         >"$work/window.log" 2>&1 &
     window_pid=$!
@@ -124,9 +116,7 @@ screenshot)
         exit 1
     fi
     sleep 0.5 # the last log lines and the reset progress bar are drawn
-    mkdir -p "$(dirname "$shot")"
-    import -display ":$display" -window root "$work/root.png"
-    convert "$work/root.png" -trim +repage "$shot"
+    capture_window "$shot" "$work"
     echo "demo.sh: wrote $shot"
     ;;
 esac

@@ -3,6 +3,8 @@
 # tab), drawn on a virtual display and cropped to the window.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/virtual-display.sh
+. "$top/scripts/virtual-display.sh"
 build=${KAVO_BUILD_DIR:-$top/build}
 out=${1:-$top/docs/screenshot-gb.png}
 
@@ -15,12 +17,6 @@ if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
 fi
 cmake --build "$build" --target kavo
 
-# The first display number nobody uses.
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-done
-
 work=$(mktemp -d)
 xvfb_pid=""
 kavo_pid=""
@@ -31,13 +27,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# -br: a black root, so that cropping finds the window's edges.
-Xvfb ":$display" -screen 0 1280x1024x24 -br -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
-done
+start_virtual_display "$work/xvfb.log"
 
 # No board is needed for the start-up view; an empty drive list keeps the
 # program from looking at this machine's disks.
@@ -46,7 +36,5 @@ kavo_pid=$!
 sleep 3
 kill -0 "$kavo_pid" 2>/dev/null || { echo "screenshot.sh: kavo did not start:" >&2; cat "$work/kavo.log" >&2; exit 1; }
 
-mkdir -p "$(dirname "$out")"
-import -display ":$display" -window root "$work/root.png"
-convert "$work/root.png" -trim +repage "$out"
+capture_window "$out" "$work"
 echo "wrote $out"
