@@ -21,31 +21,8 @@ fill(serial 39)
 fill(save 19)
 set(fitting "${title}\t${year}\t${publisher}\t${serial}\t999999999\t${save}\n")
 
-function(run_generator name content expect_ok expect_message)
-    file(WRITE ${WORK_DIR}/${name}.tsv "${header}${content}")
-    execute_process(
-        COMMAND ${GENERATOR} ${WORK_DIR}/${name}.tsv ${WORK_DIR}/${name}.cpp
-        RESULT_VARIABLE result
-        ERROR_VARIABLE message)
-    if(expect_ok)
-        if(NOT result EQUAL 0)
-            message(FATAL_ERROR "${name}: rejected a list that fits: ${message}")
-        endif()
-        if(NOT EXISTS ${WORK_DIR}/${name}.cpp)
-            message(FATAL_ERROR "${name}: no table written")
-        endif()
-        return()
-    endif()
-    if(result EQUAL 0)
-        message(FATAL_ERROR "${name}: accepted a list that does not fit")
-    endif()
-    if(NOT message MATCHES "${expect_message}")
-        message(FATAL_ERROR "${name}: message \"${message}\" does not match \"${expect_message}\"")
-    endif()
-    if(EXISTS ${WORK_DIR}/${name}.cpp)
-        message(FATAL_ERROR "${name}: a table was written despite the error")
-    endif()
-endfunction()
+set(GENERATOR_PREFIX "${header}")
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_generator.cmake)
 
 run_generator(fits "${fitting}" TRUE "")
 
