@@ -1,18 +1,22 @@
 // The benchmark program: one temporary board drive for the whole run, so the
 // device benchmarks measure their writes and not the drive's set-up.
+#include "device_link.h"
 #include "temp_drive.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    TempBoardDrive drive;
-    if (!drive.ok()) {
-        std::fprintf(stderr, "kavo_bench: %s\n", drive.error().c_str());
+    testsupport::TempDrive drive(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp");
+    if (!drive.ok() || findDevice(0) == 0) {
+        std::fprintf(stderr, "kavo_bench: %s\n",
+                     drive.ok() ? "discovery did not find the temporary drive"
+                                : drive.error().c_str());
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 // The device layer's write paths: a 32 KiB SRAM save goes to the board as
 // 128 stamped frames in one command-file write, and a GB flash bank as 35
 // frames whose 8-byte heads are enciphered first.
+#include "byte_pattern.h"
 #include "frames.h"
 #include "transfers.h"
 #include "write_cipher.h"
@@ -19,23 +20,10 @@ constexpr uint32_t kFlashBankFrames = (kFlashBankSize + kGbChunk - 1) / kGbChunk
 
 const uint8_t kKey[8] = {0x3C, 0x91, 0x0E, 0x5A, 0xD7, 0x42, 0xB8, 0x6F};
 
-// Bytes that differ from offset to offset, as a real save does.
-std::vector<uint8_t> patterned(size_t size) {
-    std::vector<uint8_t> bytes(size);
-    uint32_t state = 0x2545F491u;
-    for (uint8_t &b : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        b = static_cast<uint8_t>(state);
-    }
-    return bytes;
-}
-
 // Marker and CRC-16 of the 128 frames of a 32 KiB SRAM write: the CPU share
 // of every save write, without the file.
 void BM_StampSramFrames(benchmark::State &state) {
-    std::vector<uint8_t> frames = patterned(size_t{kSramFrames} * kFrameSize);
+    std::vector<uint8_t> frames = testsupport::pattern(size_t{kSramFrames} * kFrameSize);
     for (auto _ : state) {
         for (uint32_t k = 0; k < kSramFrames; ++k)
             stampFrame(frames.data() + size_t{k} * kFrameSize);
@@ -51,7 +39,7 @@ BENCHMARK(BM_StampSramFrames);
 // writeGbaSram of a whole 32 KiB save: frames built, stamped and written as
 // one 64 KiB command file on the temporary drive.
 void BM_WriteGbaSram32K(benchmark::State &state) {
-    const std::vector<uint8_t> save = patterned(kSramSize);
+    const std::vector<uint8_t> save = testsupport::pattern(kSramSize);
     for (auto _ : state) {
         const int sent = writeGbaSram(0, save.data(), kSramSize);
         if (sent != static_cast<int>(kSramFrames * kFrameSize)) {
@@ -66,7 +54,7 @@ BENCHMARK(BM_WriteGbaSram32K);
 // writeGbFlash of one 16 KiB bank: 35 frames, each head enciphered, stamped
 // and written as one command file on the temporary drive.
 void BM_WriteGbFlashBank16K(benchmark::State &state) {
-    const std::vector<uint8_t> bank = patterned(kFlashBankSize);
+    const std::vector<uint8_t> bank = testsupport::pattern(kFlashBankSize);
     setWriteKey(kKey);
     for (auto _ : state) {
         const int sent = writeGbFlash(0x4000, bank.data(), kFlashBankSize);
@@ -81,7 +69,7 @@ BENCHMARK(BM_WriteGbFlashBank16K);
 
 // The cipher's share of a bank: 35 Blowfish blocks.
 void BM_EncipherBankHeads(benchmark::State &state) {
-    std::vector<uint8_t> heads = patterned(size_t{kFlashBankFrames} * 8);
+    std::vector<uint8_t> heads = testsupport::pattern(size_t{kFlashBankFrames} * 8);
     setWriteKey(kKey);
     for (auto _ : state) {
         for (uint32_t k = 0; k < kFlashBankFrames; ++k)
