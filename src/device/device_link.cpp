@@ -35,7 +35,9 @@ int probeDrive(char letter) {
     DeviceLink &link = deviceLink();
     link.deviceLetter = letter;
     const char root[3] = {letter, ':', '\0'};
-    if (platform::driveType(root) != platform::kDriveRemovable) {
+    // The letter keeps naming this volume from here on: a disk mounted
+    // later must never receive the commands meant for the board.
+    if (!platform::holdDrive(letter) || platform::driveType(root) != platform::kDriveRemovable) {
         link.deviceLetter = 0;
         return 0;
     }

@@ -4,8 +4,12 @@
 #include "bus_access.h"
 #include "device_link.h"
 #include "platform/platform.h"
+#include "platform/platform_posix.h"
+#include "transfers.h"
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 // Reads on a file system that takes direct I/O (/tmp here) and on one that
 // refuses it (tmpfs), where the ordinary read stands in.
@@ -79,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, ChannelReads, ::testing::Values("/tmp", "/
 class Discovery : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(root_.path().empty()); }
+    void TearDown() override { forgetDrives(); }
     fs::path drive(const char *name, bool withReply) {
         return makeDriveDir(root_.path(), name, withReply);
     }
@@ -163,6 +168,7 @@ TEST_F(Discovery, ATrailingSlashDoesNotHideTheLabel) {
 
 class WholeFiles : public ::testing::Test {
 protected:
+    void TearDown() override { forgetDrives(); }
     TempRoot root_;
 };
 
@@ -183,4 +189,103 @@ TEST_F(WholeFiles, WriteReplacesAndInputReadsBack) {
 
     EXPECT_EQ(openInputFile((root_.path() / "missing").c_str()), nullptr);
     EXPECT_EQ(writeWholeFile(root_.path().c_str(), data.data(), 10), 0) << "a directory";
+}
+
+// The board keeps the place where it was found: letters are names for the
+// user, recomputed from the mounts on every scan, and must not carry
+// commands to whatever disk takes the board's letter later.
+TEST_F(Discovery, CommandsFollowTheBoardNotItsLetter) {
+    const fs::path board = drive("m-board", true);
+    setDrives("E=" + board.string());
+    ASSERT_EQ(findDevice(0), 1);
+    // A stick mounted later at a path that sorts first now comes first.
+    const fs::path stick = drive("a-stick", false);
+    setDrives("E=" + stick.string() + ";F=" + board.string());
+    EXPECT_EQ(enterGbMode(), 512);
+    EXPECT_TRUE(fs::exists(board / kCommandFile));
+    EXPECT_FALSE(fs::exists(stick / kCommandFile)) << "the stick received a command";
+    uint8_t id[16] = {};
+    EXPECT_EQ(readReply(kFirmwareOffset, id, sizeof id), 16);
+    EXPECT_STREQ(reinterpret_cast<const char *>(id), kFirmware);
+    // The next scan finds the board under its new letter.
+    EXPECT_EQ(findDevice(0), 1);
+    EXPECT_EQ(deviceLink().deviceLetter, 'F');
+}
+
+// Once the board's volume is gone, its mount point is a plain directory of
+// another disk: nothing may be written there or anywhere else.
+TEST_F(Discovery, AGoneBoardTakesNoCommandsAnywhere) {
+    const fs::path board = drive("board", true);
+    const fs::path stick = drive("stick", false);
+    struct Case {
+        const char *name;
+        std::string drivesAfter; // the drive list once the board has gone
+    };
+    const Case cases[] = {
+        {"the letter names nothing", ""},
+        {"another disk took the letter", "E=" + stick.string()},
+        {"a plain directory at the old place", "E=" + board.string()},
+    };
+    for (const Case &c : cases) {
+        fs::remove_all(board);
+        makeDriveDir(root_.path(), "board", true);
+        setDrives("E=" + board.string());
+        ASSERT_EQ(findDevice(0), 1) << c.name;
+        // Unmounted: the directory left behind is not the volume found.
+        fs::rename(board, root_.path() / "unmounted");
+        fs::create_directory(board);
+        if (c.drivesAfter.empty()) {
+            unsetenv("KAVO_DRIVES");
+        } else {
+            setDrives(c.drivesAfter);
+        }
+        EXPECT_EQ(enterGbMode(), 0) << c.name;
+        uint8_t id[16];
+        EXPECT_EQ(readReply(kFirmwareOffset, id, sizeof id), 0) << c.name;
+        EXPECT_FALSE(fs::exists(board / kCommandFile)) << c.name;
+        EXPECT_FALSE(fs::exists(stick / kCommandFile)) << c.name;
+        EXPECT_EQ(findDevice(0), 0) << c.name << ": no board to find";
+        fs::remove_all(root_.path() / "unmounted");
+    }
+}
+
+namespace {
+
+// The system platform, watched where it pushes written data to the device.
+class WatchedPosix : public platform::PosixPlatform {
+public:
+    std::vector<off_t> syncedSizes; // size of the file at each sync
+    int failWith = 0;               // errno the next syncs report; 0: none
+
+protected:
+    int syncData(int fd) override {
+        struct stat st {};
+        ::fstat(fd, &st);
+        syncedSizes.push_back(st.st_size);
+        return failWith != 0 ? failWith : PosixPlatform::syncData(fd);
+    }
+};
+
+} // namespace
+
+// A command still in the page cache has not reached a USB board: every
+// command-file write is pushed to the device, whole, before it returns.
+TEST(CommandWrites, ReachTheDeviceBeforeTheWriteReturns) {
+    testsupport::TempDrive drive;
+    ASSERT_TRUE(drive.ok()) << drive.error();
+    WatchedPosix posix;
+    platform::Platform *previous = platform::install(&posix);
+    ASSERT_EQ(findDevice(0), 1);
+    EXPECT_TRUE(posix.syncedSizes.empty()) << "reads need no sync";
+
+    const Bytes save = pattern(1024, 3);
+    EXPECT_EQ(writeGbaSram(0, save.data(), 1024), 4 * 512);
+    EXPECT_EQ(posix.syncedSizes, std::vector<off_t>{4 * 512}) << "once, after the last frame";
+    EXPECT_EQ(enterGbMode(), 512);
+    EXPECT_EQ(posix.syncedSizes.size(), 3u) << "select and init: one sync each";
+
+    posix.failWith = EIO;
+    EXPECT_EQ(enterGbaMode(), 0) << "a command that could not be pushed through was not given";
+    platform::install(previous);
+    forgetDrives();
 }

@@ -2,6 +2,7 @@
 // does when one write in the middle fails.
 #include "recording_platform.h"
 
+#include "byte_pattern.h"
 #include "device_link.h"
 #include "frames.h"
 #include "transfers.h"
@@ -17,15 +18,8 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes pattern(size_t len) {
-    Bytes out(len);
-    for (size_t i = 0; i < len; ++i) {
-        out[i] = static_cast<uint8_t>((i * 7 + (i >> 8) * 13) & 0xFF);
-    }
-    return out;
-}
+using testsupport::Bytes;
+using testsupport::pattern;
 
 uint32_t le(const Bytes &frame, size_t at, size_t width) {
     uint32_t value = 0;
@@ -38,14 +32,15 @@ uint32_t le(const Bytes &frame, size_t at, size_t width) {
 class Sequences : public ::testing::Test {
 protected:
     void SetUp() override {
-        recordingBoard() = RecordingBoard{};
         Bytes reply = pattern(0x10000);
         std::memcpy(reply.data() + kFirmwareOffset, "KDX_PCB02_FW303", 16);
-        recordingBoard().files["E:\\V-DRIVER.DMP"] = reply;
+        board_.files["E:\\V-DRIVER.DMP"] = reply;
         ASSERT_EQ(findDevice(0), 1);
-        recordingBoard().events.clear();
+        board_.events.clear();
     }
-    RecordingBoard &board() { return recordingBoard(); }
+    void TearDown() override { deviceLink() = DeviceLink{}; }
+    RecordingPlatform &board() { return board_; }
+    RecordingPlatform board_;
 };
 
 TEST_F(Sequences, EepromWritesSendEachHalfBlockAsAWriteOfItsOwn) {

@@ -1,6 +1,4 @@
-// POSIX file and volume services. Drive letters stand for mounted removable
-// volumes, or, when KAVO_DRIVES is set, for the directories it names.
-#include "platform.h"
+#include "platform_posix.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -240,10 +238,12 @@ std::vector<Drive> currentDrives() {
     return drivesFromMounts();
 }
 
+char upper(char letter) {
+    return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+}
+
 const Drive *findDrive(const std::vector<Drive> &drives, char letter) {
-    if (letter >= 'a' && letter <= 'z') {
-        letter = static_cast<char>(letter - 'a' + 'A');
-    }
+    letter = upper(letter);
     for (const Drive &drive : drives) {
         if (drive.letter == letter) {
             return &drive;
@@ -255,49 +255,6 @@ const Drive *findDrive(const std::vector<Drive> &drives, char letter) {
 bool isDriveRoot(const char *root) {
     return root != nullptr && root[0] != '\0' && root[1] == ':' &&
            (root[2] == '\0' || ((root[2] == '\\' || root[2] == '/') && root[3] == '\0'));
-}
-
-// "E:\DIR\FILE" becomes "<root of E>/DIR/FILE"; other paths are the
-// operating system's own. An empty path, or a drive that is not present,
-// maps to nothing.
-bool mapPath(const char *path, std::string &out) {
-    if (path == nullptr || path[0] == '\0') {
-        return false;
-    }
-    const bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
-    if (!letter || path[1] != ':') {
-        out = path;
-        return true;
-    }
-    const std::vector<Drive> drives = currentDrives();
-    const Drive *drive = findDrive(drives, path[0]);
-    if (drive == nullptr) {
-        return false;
-    }
-    std::string rest(path + 2);
-    std::replace(rest.begin(), rest.end(), '\\', '/');
-    while (!rest.empty() && rest.front() == '/') {
-        rest.erase(rest.begin());
-    }
-    out = drive->root;
-    if (out.empty() || out.back() != '/') {
-        out.push_back('/');
-    }
-    out += rest;
-    return true;
-}
-
-int openMapped(const char *path, int flags, mode_t mode = 0) {
-    std::string real;
-    if (!mapPath(path, real)) {
-        errno = ENOENT;
-        return -1;
-    }
-    int fd;
-    do {
-        fd = ::open(real.c_str(), flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
 }
 
 struct AlignedBuffer {
@@ -332,15 +289,108 @@ ssize_t preadFully(int fd, void *dst, size_t len, off_t at) {
     return static_cast<ssize_t>(done);
 }
 
-} // namespace
-
-struct File {
-    int fd = -1;
-    bool direct = false;
+struct PosixFile : File {
+    PosixFile(int f, bool d, bool s) : fd(f), direct(d), sync(s) {}
+    int fd;
+    bool direct;
+    bool sync; // created for writing: data goes to the device before a write returns
     uint64_t position = 0;
 };
 
-uint32_t presentDrives() {
+PosixFile *posixFile(FileHandle file) {
+    return static_cast<PosixFile *>(file);
+}
+
+} // namespace
+
+Platform &systemPlatform() {
+    static PosixPlatform system;
+    return system;
+}
+
+bool PosixPlatform::heldRoot(char letter, std::string &root, std::string *label) {
+    letter = upper(letter);
+    std::lock_guard<std::mutex> lock(heldMutex_);
+    if (held_.letter == 0 || held_.letter != letter) {
+        return false;
+    }
+    struct stat st;
+    if (::stat(held_.root.c_str(), &st) != 0 || st.st_dev != held_.device ||
+        st.st_ino != held_.inode) {
+        root.clear();
+    } else {
+        root = held_.root;
+        if (label != nullptr) {
+            *label = held_.label;
+        }
+    }
+    return true;
+}
+
+bool PosixPlatform::holdDrive(char letter) {
+    letter = upper(letter);
+    const std::vector<Drive> drives = currentDrives();
+    const Drive *drive = findDrive(drives, letter);
+    struct stat st;
+    std::lock_guard<std::mutex> lock(heldMutex_);
+    if (drive == nullptr || ::stat(drive->root.c_str(), &st) != 0) {
+        held_ = HeldDrive{};
+        return false;
+    }
+    held_ = HeldDrive{letter, drive->root, drive->label, st.st_dev, st.st_ino};
+    return true;
+}
+
+// "E:\DIR\FILE" becomes "<root of E>/DIR/FILE"; other paths are the
+// operating system's own. An empty path, a drive that is not present, and
+// a held drive whose volume has gone map to nothing.
+bool PosixPlatform::mapPath(const char *path, std::string &out) {
+    if (path == nullptr || path[0] == '\0') {
+        return false;
+    }
+    const bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+    if (!letter || path[1] != ':') {
+        out = path;
+        return true;
+    }
+    std::string root;
+    if (!heldRoot(path[0], root, nullptr)) {
+        const std::vector<Drive> drives = currentDrives();
+        const Drive *drive = findDrive(drives, path[0]);
+        if (drive != nullptr) {
+            root = drive->root;
+        }
+    }
+    if (root.empty()) {
+        return false;
+    }
+    std::string rest(path + 2);
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    while (!rest.empty() && rest.front() == '/') {
+        rest.erase(rest.begin());
+    }
+    out = root;
+    if (out.back() != '/') {
+        out.push_back('/');
+    }
+    out += rest;
+    return true;
+}
+
+int PosixPlatform::openMapped(const char *path, int flags, mode_t mode) {
+    std::string real;
+    if (!mapPath(path, real)) {
+        errno = ENOENT;
+        return -1;
+    }
+    int fd;
+    do {
+        fd = ::open(real.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+uint32_t PosixPlatform::presentDrives() {
     uint32_t mask = 0;
     for (const Drive &drive : currentDrives()) {
         mask |= 1u << (drive.letter - 'A');
@@ -348,21 +398,34 @@ uint32_t presentDrives() {
     return mask;
 }
 
-int driveType(const char *root) {
+int PosixPlatform::driveType(const char *root) {
     if (!isDriveRoot(root)) {
         return kDriveNoRootDir;
+    }
+    std::string held;
+    if (heldRoot(root[0], held, nullptr)) {
+        return held.empty() ? kDriveNoRootDir : kDriveRemovable;
     }
     const std::vector<Drive> drives = currentDrives();
     return findDrive(drives, root[0]) != nullptr ? kDriveRemovable : kDriveNoRootDir;
 }
 
-bool volumeLabel(const char *root, char *label, uint32_t size) {
+bool PosixPlatform::volumeLabel(const char *root, char *label, uint32_t size) {
     if (label == nullptr || size == 0) {
         return false;
     }
     label[0] = '\0';
     if (!isDriveRoot(root)) {
         return false;
+    }
+    std::string held;
+    std::string heldLabel;
+    if (heldRoot(root[0], held, &heldLabel)) {
+        if (held.empty()) {
+            return false;
+        }
+        std::snprintf(label, size, "%s", heldLabel.c_str());
+        return true;
     }
     const std::vector<Drive> drives = currentDrives();
     const Drive *drive = findDrive(drives, root[0]);
@@ -373,7 +436,7 @@ bool volumeLabel(const char *root, char *label, uint32_t size) {
     return true;
 }
 
-FileHandle openUnbuffered(const char *path) {
+FileHandle PosixPlatform::openUnbuffered(const char *path) {
     bool direct = true;
     int fd = openMapped(path, O_RDONLY | O_DIRECT);
     if (fd < 0 && errno == EINVAL) {
@@ -385,31 +448,32 @@ FileHandle openUnbuffered(const char *path) {
     if (fd < 0) {
         return nullptr;
     }
-    return new File{fd, direct, 0};
+    return new PosixFile(fd, direct, false);
 }
 
-FileHandle openForReading(const char *path) {
+FileHandle PosixPlatform::openForReading(const char *path) {
     const int fd = openMapped(path, O_RDONLY);
-    return fd < 0 ? nullptr : new File{fd, false, 0};
+    return fd < 0 ? nullptr : new PosixFile(fd, false, false);
 }
 
-FileHandle createForWriting(const char *path) {
+FileHandle PosixPlatform::createForWriting(const char *path) {
     const int fd = openMapped(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    return fd < 0 ? nullptr : new File{fd, false, 0};
+    return fd < 0 ? nullptr : new PosixFile(fd, false, true);
 }
 
-bool setPosition(FileHandle file, uint32_t offset) {
-    if (file == nullptr) {
+bool PosixPlatform::setPosition(FileHandle handle, uint32_t offset) {
+    if (handle == nullptr) {
         return false;
     }
-    file->position = offset;
+    posixFile(handle)->position = offset;
     return true;
 }
 
-bool readFile(FileHandle file, void *dst, uint32_t len, uint32_t *done) {
-    if (file == nullptr || (dst == nullptr && len != 0) || done == nullptr) {
+bool PosixPlatform::readFile(FileHandle handle, void *dst, uint32_t len, uint32_t *done) {
+    if (handle == nullptr || (dst == nullptr && len != 0) || done == nullptr) {
         return false;
     }
+    PosixFile *file = posixFile(handle);
     *done = 0;
     const off_t at = static_cast<off_t>(file->position);
     const bool aligned = at % kDirectAlign == 0 && len % kDirectAlign == 0 &&
@@ -453,10 +517,11 @@ bool readFile(FileHandle file, void *dst, uint32_t len, uint32_t *done) {
     return true;
 }
 
-bool writeFile(FileHandle file, const void *src, uint32_t len, uint32_t *done) {
-    if (file == nullptr || (src == nullptr && len != 0) || done == nullptr) {
+bool PosixPlatform::writeFile(FileHandle handle, const void *src, uint32_t len, uint32_t *done) {
+    if (handle == nullptr || (src == nullptr && len != 0) || done == nullptr) {
         return false;
     }
+    PosixFile *file = posixFile(handle);
     *done = 0;
     size_t written = 0;
     while (written < len) {
@@ -476,13 +541,25 @@ bool writeFile(FileHandle file, const void *src, uint32_t len, uint32_t *done) {
     }
     file->position += written;
     *done = static_cast<uint32_t>(written);
-    return true;
+    // The board is a disk behind the page cache: a command still in the
+    // cache has not reached it, and the answer read next would be to the
+    // previous one. A write that cannot be pushed through did not happen.
+    return !file->sync || syncData(file->fd) == 0;
 }
 
-bool closeFile(FileHandle file) {
-    if (file == nullptr) {
+int PosixPlatform::syncData(int fd) {
+    int rc;
+    do {
+        rc = ::fdatasync(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+}
+
+bool PosixPlatform::closeFile(FileHandle handle) {
+    if (handle == nullptr) {
         return false;
     }
+    PosixFile *file = posixFile(handle);
     // A board may act on a command only when its file is closed, and say
     // so here.
     const bool closed = ::close(file->fd) == 0;

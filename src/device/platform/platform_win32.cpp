@@ -15,35 +15,18 @@ namespace {
 // covers every sector size in use.
 constexpr uint32_t kSectorAlign = 4096;
 
-} // namespace
-
-struct File {
+struct Win32File : File {
+    Win32File(HANDLE h, bool u, bool w) : handle(h), unbuffered(u), written(w) {}
     HANDLE handle;
     bool unbuffered;
+    bool written; // created for writing: flushed to the device before it is closed
 };
 
-uint32_t presentDrives() {
-    return static_cast<uint32_t>(GetLogicalDrives());
+Win32File *win32File(FileHandle file) {
+    return static_cast<Win32File *>(file);
 }
 
-int driveType(const char *root) {
-    // GetDriveTypeA wants the root directory with its backslash.
-    char withSlash[4] = {root[0], ':', '\\', '\0'};
-    return static_cast<int>(GetDriveTypeA(withSlash));
-}
-
-bool volumeLabel(const char *root, char *label, uint32_t size) {
-    if (label == nullptr || size == 0) {
-        return false;
-    }
-    label[0] = '\0';
-    char withSlash[4] = {root[0], ':', '\\', '\0'};
-    return GetVolumeInformationA(withSlash, label, size, nullptr, nullptr, nullptr, nullptr, 0) !=
-           0;
-}
-
-static FileHandle open(const char *path, DWORD access, DWORD share, DWORD disposition,
-                       DWORD flags) {
+FileHandle openWith(const char *path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
     if (path == nullptr || path[0] == '\0') {
         return nullptr;
     }
@@ -51,85 +34,126 @@ static FileHandle open(const char *path, DWORD access, DWORD share, DWORD dispos
     if (h == INVALID_HANDLE_VALUE) {
         return nullptr;
     }
-    return new File{h, (flags & FILE_FLAG_NO_BUFFERING) != 0};
+    return new Win32File(h, (flags & FILE_FLAG_NO_BUFFERING) != 0, (access & GENERIC_WRITE) != 0);
 }
 
-FileHandle openUnbuffered(const char *path) {
-    return open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
-                FILE_FLAG_NO_BUFFERING);
-}
+class Win32Platform final : public Platform {
+public:
+    uint32_t presentDrives() override { return static_cast<uint32_t>(GetLogicalDrives()); }
 
-FileHandle openForReading(const char *path) {
-    return open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
-                FILE_ATTRIBUTE_NORMAL);
-}
-
-FileHandle createForWriting(const char *path) {
-    return open(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
-}
-
-bool setPosition(FileHandle file, uint32_t offset) {
-    if (file == nullptr) {
-        return false;
+    int driveType(const char *root) override {
+        // GetDriveTypeA wants the root directory with its backslash.
+        char withSlash[4] = {root[0], ':', '\\', '\0'};
+        return static_cast<int>(GetDriveTypeA(withSlash));
     }
-    // A 32-bit distance from the start; positions past 2 GB are never asked for.
-    const DWORD moved =
-        SetFilePointer(file->handle, static_cast<LONG>(offset), nullptr, FILE_BEGIN);
-    return moved != INVALID_SET_FILE_POINTER || GetLastError() == NO_ERROR;
-}
 
-bool readFile(FileHandle file, void *dst, uint32_t len, uint32_t *done) {
-    if (file == nullptr || (dst == nullptr && len != 0) || done == nullptr) {
-        return false;
-    }
-    *done = 0;
-    const bool aligned =
-        len % kSectorAlign == 0 && reinterpret_cast<uintptr_t>(dst) % kSectorAlign == 0;
-    if (!file->unbuffered || aligned) {
-        DWORD got = 0;
-        if (!ReadFile(file->handle, dst, len, &got, nullptr)) {
+    bool volumeLabel(const char *root, char *label, uint32_t size) override {
+        if (label == nullptr || size == 0) {
             return false;
         }
-        *done = got;
+        label[0] = '\0';
+        char withSlash[4] = {root[0], ':', '\\', '\0'};
+        return GetVolumeInformationA(withSlash, label, size, nullptr, nullptr, nullptr, nullptr,
+                                     0) != 0;
+    }
+
+    // A letter is the system's own name for one volume: it does not move to
+    // another disk while that volume stays.
+    bool holdDrive(char letter) override {
+        const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 32) : letter;
+        return upper >= 'A' && upper <= 'Z' && (GetLogicalDrives() & (1u << (upper - 'A'))) != 0;
+    }
+
+    FileHandle openUnbuffered(const char *path) override {
+        return openWith(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                        FILE_FLAG_NO_BUFFERING);
+    }
+
+    FileHandle openForReading(const char *path) override {
+        return openWith(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL);
+    }
+
+    FileHandle createForWriting(const char *path) override {
+        return openWith(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+    }
+
+    bool setPosition(FileHandle file, uint32_t offset) override {
+        if (file == nullptr) {
+            return false;
+        }
+        // A 32-bit distance from the start; positions past 2 GB are never asked for.
+        const DWORD moved =
+            SetFilePointer(win32File(file)->handle, static_cast<LONG>(offset), nullptr, FILE_BEGIN);
+        return moved != INVALID_SET_FILE_POINTER || GetLastError() == NO_ERROR;
+    }
+
+    bool readFile(FileHandle handle, void *dst, uint32_t len, uint32_t *done) override {
+        if (handle == nullptr || (dst == nullptr && len != 0) || done == nullptr) {
+            return false;
+        }
+        Win32File *file = win32File(handle);
+        *done = 0;
+        const bool aligned =
+            len % kSectorAlign == 0 && reinterpret_cast<uintptr_t>(dst) % kSectorAlign == 0;
+        if (!file->unbuffered || aligned) {
+            DWORD got = 0;
+            if (!ReadFile(file->handle, dst, len, &got, nullptr)) {
+                return false;
+            }
+            *done = got;
+            return true;
+        }
+        // Read whole sectors into an aligned buffer and hand over what was asked.
+        const uint64_t span =
+            (static_cast<uint64_t>(len) + kSectorAlign - 1) / kSectorAlign * kSectorAlign;
+        void *bounce = _aligned_malloc(static_cast<size_t>(span), kSectorAlign);
+        if (bounce == nullptr) {
+            return false;
+        }
+        DWORD got = 0;
+        const bool ok =
+            ReadFile(file->handle, bounce, static_cast<DWORD>(span), &got, nullptr) != 0;
+        if (ok) {
+            *done = got < len ? got : len;
+            std::memcpy(dst, bounce, *done);
+        }
+        _aligned_free(bounce);
+        return ok;
+    }
+
+    bool writeFile(FileHandle file, const void *src, uint32_t len, uint32_t *done) override {
+        if (file == nullptr || (src == nullptr && len != 0) || done == nullptr) {
+            return false;
+        }
+        DWORD wrote = 0;
+        if (!WriteFile(win32File(file)->handle, src, len, &wrote, nullptr)) {
+            *done = 0;
+            return false;
+        }
+        *done = wrote;
         return true;
     }
-    // Read whole sectors into an aligned buffer and hand over what was asked.
-    const uint64_t span =
-        (static_cast<uint64_t>(len) + kSectorAlign - 1) / kSectorAlign * kSectorAlign;
-    void *bounce = _aligned_malloc(static_cast<size_t>(span), kSectorAlign);
-    if (bounce == nullptr) {
-        return false;
-    }
-    DWORD got = 0;
-    const bool ok = ReadFile(file->handle, bounce, static_cast<DWORD>(span), &got, nullptr) != 0;
-    if (ok) {
-        *done = got < len ? got : len;
-        std::memcpy(dst, bounce, *done);
-    }
-    _aligned_free(bounce);
-    return ok;
-}
 
-bool writeFile(FileHandle file, const void *src, uint32_t len, uint32_t *done) {
-    if (file == nullptr || (src == nullptr && len != 0) || done == nullptr) {
-        return false;
+    bool closeFile(FileHandle handle) override {
+        if (handle == nullptr) {
+            return false;
+        }
+        Win32File *file = win32File(handle);
+        // The board is a disk behind the system's cache: a command it has
+        // not received yet is answered with the previous one's reply.
+        const bool flushed = !file->written || FlushFileBuffers(file->handle) != 0;
+        const bool closed = CloseHandle(file->handle) != 0;
+        delete file;
+        return flushed && closed;
     }
-    DWORD wrote = 0;
-    if (!WriteFile(file->handle, src, len, &wrote, nullptr)) {
-        *done = 0;
-        return false;
-    }
-    *done = wrote;
-    return true;
-}
+};
 
-bool closeFile(FileHandle file) {
-    if (file == nullptr) {
-        return false;
-    }
-    const bool closed = CloseHandle(file->handle) != 0;
-    delete file;
-    return closed;
+} // namespace
+
+Platform &systemPlatform() {
+    static Win32Platform system;
+    return system;
 }
 
 } // namespace platform
