@@ -3,11 +3,12 @@
 #pragma once
 
 #include "famicom_thread.h"
+#include "signal_recorder.h"
+#include "temp_drive.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,7 @@ public:
 
 private:
     FamicomThread &worker_;
-    mutable std::mutex mutex_;
-    QStringList lines_;
-    std::vector<int> outcomes_;
+    testsupport::SignalRecorder recorder_;
 };
 
 // Sets the worker up for one operation; the caller adds what else it needs.
@@ -50,12 +49,10 @@ void prepare(FamicomThread &worker, int operation, const std::string &script,
 class TempDir {
 public:
     TempDir();
-    ~TempDir();
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
     std::string path(const std::string &name) const { return dir_ + "/" + name; }
 
 private:
+    testsupport::TempRoot root_;
     std::string dir_;
 };
 

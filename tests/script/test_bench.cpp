@@ -3,9 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace testbench {
 
@@ -104,91 +102,6 @@ void writeBytes(const QString &path, const Bytes &bytes) {
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
     }
-}
-
-Bytes pattern(size_t size, uint8_t seed) {
-    Bytes bytes(size);
-    for (size_t i = 0; i < size; ++i) {
-        bytes[i] = uint8_t((i * 7 + (i >> 8) * 13 + seed) & 0xFF);
-    }
-    return bytes;
-}
-
-SignalLog::SignalLog(FamicomThread &worker) {
-    QObject::connect(
-        &worker, &FamicomThread::log, &context_,
-        [this](const QString &text) {
-            add({Event::Log, text});
-        },
-        Qt::DirectConnection);
-    QObject::connect(
-        &worker, &FamicomThread::set_progress, &context_,
-        [this](int ile, int max) {
-            add({Event::Progress, {}, ile, max});
-        },
-        Qt::DirectConnection);
-    QObject::connect(
-        &worker, &FamicomThread::error, &context_,
-        [this](int err) {
-            add({Event::Error, {}, err});
-        },
-        Qt::DirectConnection);
-}
-
-SignalLog::~SignalLog() = default;
-
-void SignalLog::add(Event event) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    events_.push_back(std::move(event));
-}
-
-std::vector<Event> SignalLog::events() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return events_;
-}
-
-QStringList SignalLog::lines() const {
-    QStringList lines;
-    for (const Event &event : events()) {
-        if (event.kind == Event::Log) {
-            lines << event.text;
-        }
-    }
-    return lines;
-}
-
-std::vector<std::pair<int, int>> SignalLog::progress() const {
-    std::vector<std::pair<int, int>> progress;
-    for (const Event &event : events()) {
-        if (event.kind == Event::Progress) {
-            progress.emplace_back(event.a, event.b);
-        }
-    }
-    return progress;
-}
-
-int SignalLog::errorCount() const {
-    int count = 0;
-    for (const Event &event : events()) {
-        count += event.kind == Event::Error ? 1 : 0;
-    }
-    return count;
-}
-
-void SignalLog::clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    events_.clear();
-}
-
-bool SignalLog::waitForLine(const QString &text, int timeoutMs) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (lines().contains(text)) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
 }
 
 } // namespace testbench

@@ -3,6 +3,8 @@
 // run can be called on the test's own thread.
 #pragma once
 
+#include "byte_pattern.h"
+#include "signal_recorder.h"
 #include "worker/famicom_thread.h"
 
 #include <QObject>
@@ -11,10 +13,8 @@
 #include <QTemporaryDir>
 #include <array>
 #include <cstdint>
-#include <mutex>
 #include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 // Readable test failures for log lines.
@@ -68,37 +68,11 @@ uint16_t frameLength16(const Frame &frame);  // GB frames: offsets 5-6
 
 Bytes readBytes(const QString &path);
 void writeBytes(const QString &path, const Bytes &bytes);
-// Every byte distinguishable from its neighbours within 64 KiB.
-Bytes pattern(size_t size, uint8_t seed = 0);
+using testsupport::pattern;
 
-struct Event {
-    enum Kind { Log, Progress, Error } kind;
-    QString text;
-    int a = 0;
-    int b = 0;
-};
-
-// Records every signal of a worker in emission order, from any thread.
-class SignalLog {
-public:
-    explicit SignalLog(FamicomThread &worker);
-    ~SignalLog();
-
-    std::vector<Event> events() const;
-    QStringList lines() const;
-    std::vector<std::pair<int, int>> progress() const;
-    int errorCount() const;
-    void clear();
-    // Waits (without an event loop) until a log line equal to text arrived.
-    bool waitForLine(const QString &text, int timeoutMs = 20000) const;
-
-private:
-    void add(Event event);
-
-    QObject context_;
-    mutable std::mutex mutex_;
-    std::vector<Event> events_;
-};
+// The worker's signals in emission order, from any thread.
+using Event = testsupport::SignalEvent;
+using SignalLog = testsupport::SignalRecorder;
 
 // A worker whose run() the test calls on its own thread.
 class SyncWorker : public FamicomThread {

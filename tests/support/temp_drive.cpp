@@ -26,7 +26,11 @@ bool writeBytes(const fs::path &path, const Bytes &bytes) {
     return static_cast<bool>(out);
 }
 
-TempRoot::TempRoot(const std::string &base) {
+TempRoot::TempRoot(std::string base) {
+    std::error_code ignored;
+    if (base.empty()) {
+        base = fs::temp_directory_path(ignored).string();
+    }
     std::string templ = base + "/kavo-test-XXXXXX";
     if (mkdtemp(templ.data()) != nullptr) {
         path_ = templ;

@@ -21,10 +21,11 @@ Bytes readBytes(const std::filesystem::path &path);
 // Replaces the file; false when it could not be written whole.
 bool writeBytes(const std::filesystem::path &path, const Bytes &bytes);
 
-// A fresh directory below base, removed with everything in it at the end.
+// A fresh directory below base (the system's temporary directory, $TMPDIR
+// or /tmp, unless named), removed with everything in it at the end.
 class TempRoot {
 public:
-    explicit TempRoot(const std::string &base = "/tmp");
+    explicit TempRoot(std::string base = {});
     ~TempRoot();
     TempRoot(const TempRoot &) = delete;
     TempRoot &operator=(const TempRoot &) = delete;
@@ -44,7 +45,7 @@ class TempDrive {
 public:
     // base: where the temporary directory goes (/dev/shm for a file system
     // that refuses direct I/O).
-    explicit TempDrive(const std::string &base = "/tmp", char letter = 'E');
+    explicit TempDrive(const std::string &base = {}, char letter = 'E');
     // Clears KAVO_DRIVES and forgets the board the device layer found.
     ~TempDrive();
     TempDrive(const TempDrive &) = delete;

@@ -1,7 +1,9 @@
 // A flash write must not go ahead with a cipher keyed by zeros when the
-// board did not hand out its key. The key request is interposed at link
-// time (see CMakeLists.txt) so the test can make it fail alone.
+// board did not hand out its key. The key request alone is refused by the
+// platform under the device layer; every other board access stays real.
+#include "device/frames.h"
 #include "device/write_cipher.h"
+#include "refusing_platform.h"
 #include "test_bench.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +11,11 @@
 using namespace testbench;
 
 namespace {
-bool failKeyRequest = false;
-} // namespace
 
-extern "C" int __real__Z15requestWriteKeyPhj(uint8_t *dst, uint32_t len);
-extern "C" int __wrap__Z15requestWriteKeyPhj(uint8_t *dst, uint32_t len) {
-    return failKeyRequest ? 0 : __real__Z15requestWriteKeyPhj(dst, len);
+bool isKeyRequest(const uint8_t *data, uint32_t len) {
+    return len == kFrameSize && data[kFrameGroupOffset] == GroupBoard &&
+           data[kFrameCodeOffset] == CmdGetWriteKey;
 }
-
-namespace {
 
 TEST(WorkerKey, FlashWriteWithoutKeyFailsBeforeTouchingTheChip) {
     for (int operation : {int(OpGbFlashRom), int(OpGbaFlashRom)}) {
@@ -33,9 +31,11 @@ TEST(WorkerKey, FlashWriteWithoutKeyFailsBeforeTouchingTheChip) {
             board.writeScript("function cpu_erase(h, a, b) { print(\"erase\"); }\n"
                               "function cpu_flash(h, a, b) { rom_write(h, 0, 4096); }\n");
 
-        failKeyRequest = true;
-        worker.runHere();
-        failKeyRequest = false;
+        {
+            testsupport::RefusingPlatform refuse(isKeyRequest);
+            worker.runHere();
+            EXPECT_EQ(refuse.refused(), 1);
+        }
         EXPECT_EQ(log.lines(), QStringList{"Initialize device error."});
         const std::vector<Event> events = log.events();
         ASSERT_EQ(events.size(), 3u);
