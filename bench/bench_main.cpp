@@ -6,13 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    testsupport::TempDrive drive(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp");
+    testsupport::TempDrive drive;
     if (!drive.ok() || findDevice(0) == 0) {
         std::fprintf(stderr, "kavo_bench: %s\n",
                      drive.ok() ? "discovery did not find the temporary drive"
