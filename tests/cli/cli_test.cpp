@@ -426,6 +426,31 @@ TEST_F(Cli, CheckTellsKnownGoodForgedAndAbsentDumps) {
         EXPECT_EQ(mixed.lines().filter(QRegularExpression("^File: ")).size(), 4) << describe(mixed);
     }
 
+    // A list with a malformed row, or two rows of one size and CRC-32, is a
+    // usage error naming where it is wrong; nothing is checked against it.
+    const QString header = "system\tcode\tsize\tcrc32\tsha1\ttitle\n";
+    const struct {
+        QString text;
+        QString message;
+    } badLists[] = {
+        {header + listRow("gb", "", gb, "A") + "gb\t\t32768\tABCD0123\t00\tB\n",
+         ":3: sha1 \"00\" is not 40 hexadecimal digits"},
+        {header + listRow("gb", "", gb, "A") + listRow("gbc", "", gb, "B"),
+         ": two rows have the size and crc32 of "},
+    };
+    for (const auto &bad : badLists) {
+        const QByteArray bytes = bad.text.toUtf8();
+        const std::string badFile =
+            write("bad.tsv", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        const CliResult result =
+            runCli({"check", goodFiles.first(), "--list", QString::fromStdString(badFile)}, "");
+        EXPECT_EQ(result.exitCode, 2) << describe(result);
+        EXPECT_TRUE(result.out.isEmpty()) << describe(result);
+        EXPECT_TRUE(result.err.startsWith("kavo-cli: --list: " + QString::fromStdString(badFile) +
+                                          bad.message))
+            << describe(result);
+    }
+
     // Without --list the built-in list answers: the listed CRC-32 of a real
     // release on test content is caught by its SHA-1.
     const std::string listed = write("listed.gba", listedGbaCart());
