@@ -298,6 +298,26 @@ TEST_F(Cli, VerifyAfterWriteIsOnByDefaultAndFindsTheCorruptedByte) {
     }
 }
 
+// flash reads the chip back as well unless told not to.
+TEST_F(Cli, FlashIsVerifiedUnlessNoVerifyIsGiven) {
+    const std::string rom = write("flash.gb", testcart::buildSaveImage(65536, 5));
+    for (const bool verified : {true, false}) {
+        SCOPED_TRACE(verified ? "default" : "--no-verify");
+        testcart::BoardMount board({"--gb-flash", "64K", "--flash-width", "8", "--erase-ms", "10",
+                                    "--corrupt-write", "4660"});
+        QStringList arguments = {"flash", QString::fromStdString(rom), "--rom-size", "65536"};
+        if (!verified)
+            arguments << "--no-verify";
+        const CliResult result = runCli(arguments, board.drivesEntry());
+        EXPECT_EQ(result.exitCode, verified ? 1 : 0) << describe(result);
+        EXPECT_EQ(result.lines().contains("Verify failed at 0x1234."), verified)
+            << describe(result);
+        const QStringList lines = result.lines();
+        EXPECT_EQ(lines.mid(lines.size() - 2),
+                  QStringList({verified ? ">Operation failure." : ">Success!", kRule}));
+    }
+}
+
 std::vector<uint8_t> sha1Of(const std::vector<uint8_t> &image) {
     const QByteArray bytes(reinterpret_cast<const char *>(image.data()), int(image.size()));
     const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
