@@ -41,11 +41,11 @@
     </message>
     <message>
         <source>Not a known good dump (CRC32 %1)</source>
-        <translation>不是已知的正确转储（CRC32 %1）</translation>
+        <translation type="vanished">不是已知的正确转储（CRC32 %1）</translation>
     </message>
     <message>
         <source>Verified good dump: %1</source>
-        <translation>已验证为正确转储：%1</translation>
+        <translation type="vanished">已验证为正确转储：%1</translation>
     </message>
     <message>
         <source>The game database lists %1 bytes of ROM for %2; %3 bytes were dumped.</source>
@@ -78,6 +78,18 @@
     <message>
         <source>Complement check mismatch: expected 0x%1, found 0x%2</source>
         <translation>补码校验不匹配：应为 0x%1，实际为 0x%2</translation>
+    </message>
+    <message>
+        <source>Known good dump: %1</source>
+        <translation>已知正确转储：%1</translation>
+    </message>
+    <message>
+        <source>CRC-32 matches %1, but SHA-1 does not: not a known-good dump</source>
+        <translation>CRC-32 与 %1 一致，但 SHA-1 不一致：不是已知的正确转储</translation>
+    </message>
+    <message>
+        <source>Not in the known-good list (CRC32 %1)</source>
+        <translation>不在已知正确转储列表中（CRC32 %1）</translation>
     </message>
 </context>
 <context>
@@ -360,6 +372,10 @@
     <message>
         <source>Flash chip is 8bit width</source>
         <translation>闪存芯片为 8 位宽</translation>
+    </message>
+    <message>
+        <source>Warning: the header&apos;s RAM size (%1) is not offered; choose the RAM size by hand.</source>
+        <translation>警告：卡带头中的 RAM 大小（%1）不在可选范围内；请手动选择 RAM 大小。</translation>
     </message>
 </context>
 <context>

@@ -41,11 +41,11 @@
     </message>
     <message>
         <source>Not a known good dump (CRC32 %1)</source>
-        <translation>既知の正常なダンプではありません (CRC32 %1)</translation>
+        <translation type="vanished">既知の正常なダンプではありません (CRC32 %1)</translation>
     </message>
     <message>
         <source>Verified good dump: %1</source>
-        <translation>正常なダンプと確認されました: %1</translation>
+        <translation type="vanished">正常なダンプと確認されました: %1</translation>
     </message>
     <message>
         <source>The game database lists %1 bytes of ROM for %2; %3 bytes were dumped.</source>
@@ -78,6 +78,18 @@
     <message>
         <source>Complement check mismatch: expected 0x%1, found 0x%2</source>
         <translation>補数チェックが一致しません: 期待値 0x%1、実際の値 0x%2</translation>
+    </message>
+    <message>
+        <source>Known good dump: %1</source>
+        <translation>既知の正常なダンプです: %1</translation>
+    </message>
+    <message>
+        <source>CRC-32 matches %1, but SHA-1 does not: not a known-good dump</source>
+        <translation>CRC-32 は %1 と一致しますが SHA-1 が一致しません: 既知の正常なダンプではありません</translation>
+    </message>
+    <message>
+        <source>Not in the known-good list (CRC32 %1)</source>
+        <translation>既知の正常なダンプの一覧にありません (CRC32 %1)</translation>
     </message>
 </context>
 <context>
@@ -360,6 +372,10 @@
     <message>
         <source>Flash chip is 8bit width</source>
         <translation>フラッシュチップは 8 ビット幅です</translation>
+    </message>
+    <message>
+        <source>Warning: the header&apos;s RAM size (%1) is not offered; choose the RAM size by hand.</source>
+        <translation>警告: ヘッダーの RAM サイズ (%1) は選択肢にありません。RAM サイズを手動で選んでください。</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "header_logos.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -118,6 +119,42 @@ uint32_t lookUpSize(const SizeCode *table, size_t rows, uint8_t code, uint32_t f
     return fallback;
 }
 
+QString codeText(uint8_t code) {
+    return QStringLiteral("code 0x%1")
+        .arg(QString::number(code, 16).rightJustified(2, QLatin1Char('0')).toUpper());
+}
+
+bool typeHasRam(uint8_t typeCode) {
+    for (const CartType &type : kCartTypes) {
+        if (type.code == typeCode)
+            return std::strstr(type.name, "RAM") != nullptr;
+    }
+    return false;
+}
+
+// The sizes the settings offer for GB save RAM.
+constexpr uint32_t kOfferedRamSizes[] = {512, 8192, 32768, 65536, 131072};
+
+QString ramSizeProblem(uint8_t typeCode, uint8_t ramCode, uint32_t ramSize, int mapperRow) {
+    bool known = false;
+    for (const SizeCode &size : kRamSizes)
+        known = known || size.code == ramCode;
+    if (!known)
+        return QStringLiteral("unknown size, ") + codeText(ramCode);
+    if (ramSize == 0) {
+        if (mapperRow != RowMbc2 && typeHasRam(typeCode))
+            return QStringLiteral("0 bytes, ") + codeText(ramCode) +
+                   QStringLiteral(", on a cartridge type with RAM");
+        return QString();
+    }
+    if (std::find(std::begin(kOfferedRamSizes), std::end(kOfferedRamSizes), ramSize) !=
+        std::end(kOfferedRamSizes))
+        return QString();
+    const QString size = ramSize % 1024 == 0 ? QStringLiteral("%1 KB").arg(ramSize / 1024)
+                                             : QStringLiteral("%1 bytes").arg(ramSize);
+    return size + QStringLiteral(", ") + codeText(ramCode);
+}
+
 } // namespace
 
 bool decodeGbHeader(const uint8_t *header, GbHeaderInfo &info) {
@@ -126,6 +163,12 @@ bool decodeGbHeader(const uint8_t *header, GbHeaderInfo &info) {
 
     char title[kTitleSize + 1] = {};
     std::memcpy(title, header + kTitleOffset, kTitleSize);
+    // The title is cartridge data shown in a log and on a terminal: a control
+    // byte there must not start a new line or drive the terminal.
+    for (char &c : title) {
+        if (c != 0 && (static_cast<unsigned char>(c) < 0x20 || c == 0x7F))
+            c = '?';
+    }
     info.title = QString::fromUtf8(title);
 
     const uint8_t typeCode = header[kCartTypeOffset];
@@ -146,5 +189,6 @@ bool decodeGbHeader(const uint8_t *header, GbHeaderInfo &info) {
     info.ramSize = lookUpSize(kRamSizes, std::size(kRamSizes), ramCode, 0);
     if (ramCode == 0x00 && info.mapperRow == RowMbc2)
         info.ramSize = kMbc2InternalRamSize;
+    info.ramSizeProblem = ramSizeProblem(typeCode, ramCode, info.ramSize, info.mapperRow);
     return true;
 }

@@ -10,6 +10,10 @@ struct GbHeaderInfo {
     uint32_t romSize = 0;
     uint32_t ramSize = 0; // 0: no save RAM
     int mapperRow = 0;    // row of the settings' memory-controller list
+    // Empty, or what the header says of a RAM size the settings have no row
+    // for (2 KB, above 128 KB, an unknown code, or none on a cartridge type
+    // with RAM): backing up ramSize bytes there would lose part of the save.
+    QString ramSizeProblem;
 };
 
 // Smallest buffer decodeGbHeader reads: up to the RAM size code at 0x0149.

@@ -72,6 +72,10 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
         else
             log(QCoreApplication::translate("MainTab", "RAM Size: ") + QString::number(gb.ramSize) +
                 QCoreApplication::translate("MainTab", "B"));
+        if (!gb.ramSizeProblem.isEmpty())
+            log(QCoreApplication::translate("MainTab", "Warning: the header's RAM size (%1) is not "
+                                                       "offered; choose the RAM size by hand.")
+                    .arg(gb.ramSizeProblem));
         log(kSeparator);
         found.kind = InfoFindings::GbCartridge;
         applyFindings(found);

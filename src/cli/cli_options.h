@@ -11,14 +11,17 @@
 #include <QStringList>
 #include <optional>
 
-enum class CliCommand { Info, DumpRom, ReadSave, WriteSave, Flash };
+enum class CliCommand { Info, DumpRom, ReadSave, WriteSave, Flash, Check };
 
 struct CliRequest {
     CliCommand command = CliCommand::Info;
     QString fileName;
+    QStringList checkFiles;               // check: the dump files, one or more
+    std::optional<QString> knownGoodList; // check: a list file in place of the built-in one
     bool help = false;
     bool autoDetect = false;
     bool verify = false;
+    bool noVerify = false;
     std::optional<QString> system;
     std::optional<QString> mbc;
     std::optional<QString> romSize;

@@ -15,3 +15,13 @@ QString plainLogText(const QString &line) {
         text.chop(1);
     return text;
 }
+
+QString terminalSafe(const QString &text) {
+    QString safe = text;
+    for (QChar &c : safe) {
+        const ushort code = c.unicode();
+        if ((code < 0x20 && code != '\n' && code != '\t') || (code >= 0x7F && code <= 0x9F))
+            c = QLatin1Char('?');
+    }
+    return safe;
+}

@@ -14,6 +14,7 @@ constexpr const char *kArgumentTypeError = "argument type error";
 constexpr const char *kBufferError = "transfer exceeds buffer";
 constexpr const char *kReadError = "read error";
 constexpr const char *kWriteError = "write error";
+constexpr const char *kCanceled = "canceled";
 
 // Stack slot 1 is `this`, slot 2 the handle (see workerArg); integer
 // arguments follow.
@@ -56,6 +57,10 @@ bool fitsBuffer(const FamicomThread *worker, uint32_t length) {
 // in the image that nothing else notices.
 SQRESULT readIntoBuffer(HSQUIRRELVM vm, FamicomThread *worker, BusTransfer routine,
                         uint32_t address, uint32_t length, int progressMaximum) {
+    // Cancel ends a transfer between two blocks, never inside one.
+    if (worker->cancelFlag == 1) {
+        return sq_throwerror(vm, kCanceled);
+    }
     if (!fitsBuffer(worker, length)) {
         return sq_throwerror(vm, kBufferError);
     }
@@ -72,6 +77,10 @@ SQRESULT readIntoBuffer(HSQUIRRELVM vm, FamicomThread *worker, BusTransfer routi
 // writes nothing and has nothing to fail.
 SQRESULT writeFromBuffer(HSQUIRRELVM vm, FamicomThread *worker, BusConstTransfer routine,
                          uint32_t address, uint32_t length, int progressMaximum) {
+    // Cancel ends a transfer between two blocks, never inside one.
+    if (worker->cancelFlag == 1) {
+        return sq_throwerror(vm, kCanceled);
+    }
     if (!fitsBuffer(worker, length)) {
         return sq_throwerror(vm, kBufferError);
     }

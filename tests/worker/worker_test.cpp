@@ -68,11 +68,13 @@ TEST_F(WorkerTest, GbDumpWritesTheWholeBufferAndReplacesTheFile) {
     worker.operation = OpGbDumpRom;
     worker.romSize = 0x8000;
     worker.runHere();
-    // The dump's check lines (digests, then the two header sums) follow.
+    // The dump's check lines (digests, the two header sums, the known-good
+    // look-up) follow.
     const QStringList lines = withoutTransferLine(log.lines(), 0x8000);
-    ASSERT_EQ(lines.size(), 6);
+    ASSERT_EQ(lines.size(), 7);
     EXPECT_EQ(lines.mid(0, 2), (QStringList{"Start dump rom...", "Dump rom finish."}));
     EXPECT_TRUE(lines[2].startsWith("CRC32: "));
+    EXPECT_TRUE(lines[6].startsWith("Not in the known-good list (CRC32 "));
     EXPECT_EQ(readBytes(worker.fileName), window);
     expectEnding(1);
     EXPECT_EQ(log.progress().front(), (std::pair<int, int>{0x4000, 0x8000}));
