@@ -114,40 +114,17 @@ Bytes pattern(size_t size, uint8_t seed) {
     return bytes;
 }
 
-SignalLog::SignalLog(FamicomThread &worker) {
-    QObject::connect(
-        &worker, &FamicomThread::log, &context_,
-        [this](const QString &text) {
-            add({Event::Log, text});
-        },
-        Qt::DirectConnection);
-    QObject::connect(
-        &worker, &FamicomThread::set_progress, &context_,
-        [this](int ile, int max) {
-            add({Event::Progress, {}, ile, max});
-        },
-        Qt::DirectConnection);
-    QObject::connect(
-        &worker, &FamicomThread::error, &context_,
-        [this](int err) {
-            add({Event::Error, {}, err});
-        },
-        Qt::DirectConnection);
-}
-
-SignalLog::~SignalLog() = default;
-
-void SignalLog::add(Event event) {
+void EventRecord::add(Event event) {
     std::lock_guard<std::mutex> lock(mutex_);
     events_.push_back(std::move(event));
 }
 
-std::vector<Event> SignalLog::events() const {
+std::vector<Event> EventRecord::events() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return events_;
 }
 
-QStringList SignalLog::lines() const {
+QStringList EventRecord::lines() const {
     QStringList lines;
     for (const Event &event : events()) {
         if (event.kind == Event::Log) {
@@ -157,7 +134,7 @@ QStringList SignalLog::lines() const {
     return lines;
 }
 
-std::vector<std::pair<int, int>> SignalLog::progress() const {
+std::vector<std::pair<int, int>> EventRecord::progress() const {
     std::vector<std::pair<int, int>> progress;
     for (const Event &event : events()) {
         if (event.kind == Event::Progress) {
@@ -167,7 +144,7 @@ std::vector<std::pair<int, int>> SignalLog::progress() const {
     return progress;
 }
 
-int SignalLog::errorCount() const {
+int EventRecord::errorCount() const {
     int count = 0;
     for (const Event &event : events()) {
         count += event.kind == Event::Error ? 1 : 0;
@@ -175,12 +152,12 @@ int SignalLog::errorCount() const {
     return count;
 }
 
-void SignalLog::clear() {
+void EventRecord::clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     events_.clear();
 }
 
-bool SignalLog::waitForLine(const QString &text, int timeoutMs) const {
+bool EventRecord::waitForLine(const QString &text, int timeoutMs) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
         if (lines().contains(text)) {
@@ -189,6 +166,16 @@ bool SignalLog::waitForLine(const QString &text, int timeoutMs) const {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+WaitClock SteppedClock::clock() {
+    return {[this] { return now_; },
+            [this](std::chrono::milliseconds span) {
+                now_ += span;
+                ++sleeps_;
+                if (onSleep)
+                    onSleep(sleeps_);
+            }};
 }
 
 } // namespace testbench

@@ -1,16 +1,18 @@
 // Shared by the script and worker tests: a plain directory that passes for
-// the board's drive, a recorder for the worker's signals, and a worker whose
-// run can be called on the test's own thread.
+// the board's drive, a recorder for an operation's report, and a clock the
+// erase wait can be stepped with.
 #pragma once
 
-#include "worker/famicom_thread.h"
+#include "script/operation.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -78,12 +80,9 @@ struct Event {
     int b = 0;
 };
 
-// Records every signal of a worker in emission order, from any thread.
-class SignalLog {
+// Events in arrival order, from any thread.
+class EventRecord {
 public:
-    explicit SignalLog(FamicomThread &worker);
-    ~SignalLog();
-
     std::vector<Event> events() const;
     QStringList lines() const;
     std::vector<std::pair<int, int>> progress() const;
@@ -92,18 +91,38 @@ public:
     // Waits (without an event loop) until a log line equal to text arrived.
     bool waitForLine(const QString &text, int timeoutMs = 20000) const;
 
-private:
+protected:
     void add(Event event);
 
-    QObject context_;
+private:
     mutable std::mutex mutex_;
     std::vector<Event> events_;
 };
 
-// A worker whose run() the test calls on its own thread.
-class SyncWorker : public FamicomThread {
+// Records what a run reports through its context.
+class ReportLog : public EventRecord, public OperationReport {
 public:
-    void runHere() { run(); }
+    ReportLog() = default;
+    explicit ReportLog(OperationContext &context) { context.report = this; }
+    void logLine(const QString &text) override { add({Event::Log, text}); }
+    void progress(int done, int total) override { add({Event::Progress, {}, done, total}); }
+    using EventRecord::progress;
+};
+
+// A clock for the erase wait that moves only when the wait sleeps. Each
+// sleep advances it and then calls onSleep with the number of sleeps so
+// far, where a test plays the chip or the user.
+class SteppedClock {
+public:
+    WaitClock clock();
+    int sleeps() const { return sleeps_; }
+    std::chrono::steady_clock::duration elapsed() const { return now_ - start_; }
+    std::function<void(int)> onSleep;
+
+private:
+    std::chrono::steady_clock::time_point start_{};
+    std::chrono::steady_clock::time_point now_{};
+    int sleeps_ = 0;
 };
 
 } // namespace testbench
