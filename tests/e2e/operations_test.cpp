@@ -137,6 +137,14 @@ TEST_P(GbCartridge, DumpsRomAndMovesSaveByteForByte) {
         ASSERT_TRUE(probe.run()) << probe.text();
         EXPECT_EQ(readFile(tmp.path("save2.sav")), written);
 
+        // Read back with verification on, the save compares equal: for MBC2
+        // the open-bus upper nibbles are no difference.
+        prepare(worker, OpGbWriteSave, c.script, tmp.path("in.sav"), romSize, ramSize);
+        worker.verify = true;
+        ASSERT_TRUE(probe.run()) << probe.text();
+        worker.verify = false;
+        EXPECT_TRUE(probe.lines().contains(QStringLiteral("Verify OK."))) << probe.text();
+
         // The board keeps it: its save file after unmount holds the same.
         EXPECT_EQ(board.unmount(), "");
         EXPECT_EQ(readFile(tmp.path("board.sav")), written);
