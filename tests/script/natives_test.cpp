@@ -7,8 +7,10 @@
 #include "test_bench.h"
 #include "vm_fixture.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace testbench;
@@ -153,6 +155,32 @@ TEST_F(NativesTest, GbReadFillsTheBufferInCallOrderWithProgressAgainstRomSize) {
         std::equal(window.begin() + 0x10, window.begin() + 0x20, context.buffer.begin() + 0x4000));
     EXPECT_EQ(log.progress(),
               (std::vector<std::pair<int, int>>{{0x4000, 0x10000}, {0x4010, 0x10000}}));
+}
+
+// A read-back of a write's last block: reads wholly below fetchFrom are
+// counted but never reach the board; a read that crosses it fetches from
+// there on (GB and GBA save addresses count bytes), GBA ROM reads whole.
+TEST_F(NativesTest, ReadsBelowFetchFromAreCountedNotFetched) {
+    const Bytes window = pattern(0x10000, 5);
+    board.setRomWindow(window);
+    context.buffer.assign(0x10000, 0xEE);
+    context.fetchFrom = 0x180;
+    ASSERT_TRUE(run("cpu_read(h, 0x1000, 0x100); cpu_read(h, 0x2000, 0x100);"));
+    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_EQ(context.transferred, 0x200);
+    EXPECT_EQ(log.progress().back(), (std::pair<int, int>{0x200, 0x10000}));
+    EXPECT_TRUE(std::all_of(context.buffer.begin(), context.buffer.begin() + 0x180,
+                            [](uint8_t b) { return b == 0xEE; }));
+    EXPECT_TRUE(std::equal(window.begin() + 0x2080, window.begin() + 0x2100,
+                           context.buffer.begin() + 0x180));
+
+    // Nothing below fetchFrom needs the window at all.
+    QFile::remove(board.path("DUMP.ROM"));
+    context.transferred = 0;
+    ASSERT_TRUE(run("cpu_read(h, 0, 0x180);"));
+    EXPECT_TRUE(log.lines().isEmpty());
+    ASSERT_TRUE(run("cpu_read(h, 0, 1);"));
+    EXPECT_TRUE(log.lines().join("").contains("read error"));
 }
 
 TEST_F(NativesTest, GbLengthsAreSixteenBit) {
