@@ -91,6 +91,14 @@
         <source>Not in the known-good list (CRC32 %1)</source>
         <translation>不在已知正确转储列表中（CRC32 %1）</translation>
     </message>
+    <message>
+        <source>%1: Not a regular file.</source>
+        <translation>%1: 不是普通文件。</translation>
+    </message>
+    <message>
+        <source>The file (%1 bytes) is larger than the flash chip (%2 bytes).</source>
+        <translation>文件（%1 字节）大于闪存芯片（%2 字节）。</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>
@@ -437,6 +445,22 @@
     <message>
         <source>Verify failed at 0x%1.</source>
         <translation>校验失败，位置 0x%1。</translation>
+    </message>
+    <message>
+        <source>The board did not answer while waiting for the erase.</source>
+        <translation>等待擦除时设备没有响应。</translation>
+    </message>
+    <message>
+        <source>The chip still does not read erased after 30 s. Cancel ends the wait.</source>
+        <translation>30 秒后芯片仍未读出擦除状态。按取消可结束等待。</translation>
+    </message>
+    <message>
+        <source>The script moved %1 bytes of the %2 asked.</source>
+        <translation>脚本只传输了要求的 %2 字节中的 %1 字节。</translation>
+    </message>
+    <message>
+        <source>Erase flash chip failed.</source>
+        <translation>擦除闪存芯片失败。</translation>
     </message>
 </context>
 <context>

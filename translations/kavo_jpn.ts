@@ -91,6 +91,14 @@
         <source>Not in the known-good list (CRC32 %1)</source>
         <translation>既知の正常なダンプの一覧にありません (CRC32 %1)</translation>
     </message>
+    <message>
+        <source>%1: Not a regular file.</source>
+        <translation>%1: 通常のファイルではありません。</translation>
+    </message>
+    <message>
+        <source>The file (%1 bytes) is larger than the flash chip (%2 bytes).</source>
+        <translation>ファイル (%1 バイト) がフラッシュチップ (%2 バイト) より大きいです。</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>
@@ -437,6 +445,22 @@
     <message>
         <source>Verify failed at 0x%1.</source>
         <translation>0x%1 で検証に失敗しました。</translation>
+    </message>
+    <message>
+        <source>The board did not answer while waiting for the erase.</source>
+        <translation>消去の完了を待つ間にボードが応答しませんでした。</translation>
+    </message>
+    <message>
+        <source>The chip still does not read erased after 30 s. Cancel ends the wait.</source>
+        <translation>30 秒経ってもチップが消去済みになりません。キャンセルで待機を終了します。</translation>
+    </message>
+    <message>
+        <source>The script moved %1 bytes of the %2 asked.</source>
+        <translation>スクリプトが転送したのは要求 %2 バイトのうち %1 バイトです。</translation>
+    </message>
+    <message>
+        <source>Erase flash chip failed.</source>
+        <translation>フラッシュチップの消去に失敗しました。</translation>
     </message>
 </context>
 <context>
