@@ -2,6 +2,53 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>DumpCheck</name>
+    <message>
+        <source>CRC32: %1</source>
+        <translation>CRC32: %1</translation>
+    </message>
+    <message>
+        <source>SHA-1: %1</source>
+        <translation>SHA-1: %1</translation>
+    </message>
+    <message>
+        <source>Not a known good dump (CRC32 %1)</source>
+        <translation>不是已知的正确转储（CRC32 %1）</translation>
+    </message>
+    <message>
+        <source>Verified good dump: %1</source>
+        <translation>已验证为正确转储：%1</translation>
+    </message>
+    <message>
+        <source>The game database lists %1 bytes of ROM for %2; %3 bytes were dumped.</source>
+        <translation>游戏数据库记载 %2 的 ROM 为 %1 字节；实际转储了 %3 字节。</translation>
+    </message>
+    <message>
+        <source>Header checksum OK</source>
+        <translation>文件头校验和正确</translation>
+    </message>
+    <message>
+        <source>Header checksum mismatch: expected 0x%1, found 0x%2</source>
+        <translation>文件头校验和不匹配：应为 0x%1，实际为 0x%2</translation>
+    </message>
+    <message>
+        <source>Global checksum OK</source>
+        <translation>全局校验和正确</translation>
+    </message>
+    <message>
+        <source>Global checksum mismatch: expected 0x%1, found 0x%2</source>
+        <translation>全局校验和不匹配：应为 0x%1，实际为 0x%2</translation>
+    </message>
+    <message>
+        <source>Complement check OK</source>
+        <translation>补码校验正确</translation>
+    </message>
+    <message>
+        <source>Complement check mismatch: expected 0x%1, found 0x%2</source>
+        <translation>补码校验不匹配：应为 0x%1，实际为 0x%2</translation>
+    </message>
+</context>
+<context>
     <name>FamicomThread</name>
     <message>
         <source>Can not found device.</source>
@@ -32,52 +79,8 @@
         <translation>保存文件错误。</translation>
     </message>
     <message>
-        <source>CRC32: %1</source>
-        <translation>CRC32: %1</translation>
-    </message>
-    <message>
-        <source>SHA-1: %1</source>
-        <translation>SHA-1: %1</translation>
-    </message>
-    <message>
-        <source>Not a known good dump (CRC32 %1)</source>
-        <translation>不是已知的正确转储（CRC32 %1）</translation>
-    </message>
-    <message>
-        <source>Verified good dump: %1</source>
-        <translation>已验证为正确转储：%1</translation>
-    </message>
-    <message>
-        <source>The game database lists %1 bytes of ROM for %2; %3 bytes were dumped.</source>
-        <translation>游戏数据库记载 %2 的 ROM 为 %1 字节；实际转储了 %3 字节。</translation>
-    </message>
-    <message>
         <source>Transferred %1 bytes in %2 s (%3 KiB/s).</source>
         <translation>在 %2 秒内传输了 %1 字节（%3 KiB/s）。</translation>
-    </message>
-    <message>
-        <source>Header checksum OK</source>
-        <translation>文件头校验和正确</translation>
-    </message>
-    <message>
-        <source>Header checksum mismatch: expected 0x%1, found 0x%2</source>
-        <translation>文件头校验和不匹配：应为 0x%1，实际为 0x%2</translation>
-    </message>
-    <message>
-        <source>Global checksum OK</source>
-        <translation>全局校验和正确</translation>
-    </message>
-    <message>
-        <source>Global checksum mismatch: expected 0x%1, found 0x%2</source>
-        <translation>全局校验和不匹配：应为 0x%1，实际为 0x%2</translation>
-    </message>
-    <message>
-        <source>Complement check OK</source>
-        <translation>补码校验正确</translation>
-    </message>
-    <message>
-        <source>Complement check mismatch: expected 0x%1, found 0x%2</source>
-        <translation>补码校验不匹配：应为 0x%1，实际为 0x%2</translation>
     </message>
 </context>
 <context>

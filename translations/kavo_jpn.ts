@@ -2,6 +2,53 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>DumpCheck</name>
+    <message>
+        <source>CRC32: %1</source>
+        <translation>CRC32: %1</translation>
+    </message>
+    <message>
+        <source>SHA-1: %1</source>
+        <translation>SHA-1: %1</translation>
+    </message>
+    <message>
+        <source>Not a known good dump (CRC32 %1)</source>
+        <translation>既知の正常なダンプではありません (CRC32 %1)</translation>
+    </message>
+    <message>
+        <source>Verified good dump: %1</source>
+        <translation>正常なダンプと確認されました: %1</translation>
+    </message>
+    <message>
+        <source>The game database lists %1 bytes of ROM for %2; %3 bytes were dumped.</source>
+        <translation>ゲームデータベースでは %2 の ROM は %1 バイトですが、%3 バイトがダンプされました。</translation>
+    </message>
+    <message>
+        <source>Header checksum OK</source>
+        <translation>ヘッダーチェックサム OK</translation>
+    </message>
+    <message>
+        <source>Header checksum mismatch: expected 0x%1, found 0x%2</source>
+        <translation>ヘッダーチェックサムが一致しません: 期待値 0x%1、実際の値 0x%2</translation>
+    </message>
+    <message>
+        <source>Global checksum OK</source>
+        <translation>グローバルチェックサム OK</translation>
+    </message>
+    <message>
+        <source>Global checksum mismatch: expected 0x%1, found 0x%2</source>
+        <translation>グローバルチェックサムが一致しません: 期待値 0x%1、実際の値 0x%2</translation>
+    </message>
+    <message>
+        <source>Complement check OK</source>
+        <translation>補数チェック OK</translation>
+    </message>
+    <message>
+        <source>Complement check mismatch: expected 0x%1, found 0x%2</source>
+        <translation>補数チェックが一致しません: 期待値 0x%1、実際の値 0x%2</translation>
+    </message>
+</context>
+<context>
     <name>FamicomThread</name>
     <message>
         <source>Can not found device.</source>
@@ -32,52 +79,8 @@
         <translation>ファイルの保存に失敗しました。</translation>
     </message>
     <message>
-        <source>CRC32: %1</source>
-        <translation>CRC32: %1</translation>
-    </message>
-    <message>
-        <source>SHA-1: %1</source>
-        <translation>SHA-1: %1</translation>
-    </message>
-    <message>
-        <source>Not a known good dump (CRC32 %1)</source>
-        <translation>既知の正常なダンプではありません (CRC32 %1)</translation>
-    </message>
-    <message>
-        <source>Verified good dump: %1</source>
-        <translation>正常なダンプと確認されました: %1</translation>
-    </message>
-    <message>
-        <source>The game database lists %1 bytes of ROM for %2; %3 bytes were dumped.</source>
-        <translation>ゲームデータベースでは %2 の ROM は %1 バイトですが、%3 バイトがダンプされました。</translation>
-    </message>
-    <message>
         <source>Transferred %1 bytes in %2 s (%3 KiB/s).</source>
         <translation>%1 バイトを %2 秒で転送しました (%3 KiB/s)。</translation>
-    </message>
-    <message>
-        <source>Header checksum OK</source>
-        <translation>ヘッダーチェックサム OK</translation>
-    </message>
-    <message>
-        <source>Header checksum mismatch: expected 0x%1, found 0x%2</source>
-        <translation>ヘッダーチェックサムが一致しません: 期待値 0x%1、実際の値 0x%2</translation>
-    </message>
-    <message>
-        <source>Global checksum OK</source>
-        <translation>グローバルチェックサム OK</translation>
-    </message>
-    <message>
-        <source>Global checksum mismatch: expected 0x%1, found 0x%2</source>
-        <translation>グローバルチェックサムが一致しません: 期待値 0x%1、実際の値 0x%2</translation>
-    </message>
-    <message>
-        <source>Complement check OK</source>
-        <translation>補数チェック OK</translation>
-    </message>
-    <message>
-        <source>Complement check mismatch: expected 0x%1, found 0x%2</source>
-        <translation>補数チェックが一致しません: 期待値 0x%1、実際の値 0x%2</translation>
     </message>
 </context>
 <context>

@@ -4,8 +4,8 @@
 // the dump itself succeeded.
 #pragma once
 
-#include "game_database.h"
-#include "known_good.h"
+#include "cart/game_database.h"
+#include "cart/known_good.h"
 
 #include <QStringList>
 #include <cstddef>
@@ -22,7 +22,7 @@ uint16_t gbGlobalChecksumOf(const uint8_t *image, size_t size);
 uint8_t gbaComplementOf(const uint8_t *image);
 
 // Log lines for a ROM image dumped as GB/GBC (gba false) or GBA, translated
-// in the worker's context.
+// in their own context ("DumpCheck").
 QStringList romDumpCheckLines(const uint8_t *image, size_t size, bool gba);
 QStringList romDumpCheckLines(const uint8_t *image, size_t size, bool gba,
                               const KnownGoodList &knownGood, const GameDatabase &database);
