@@ -13,10 +13,9 @@ namespace {
 InfoFindings gbFindings(uint8_t cartType, uint8_t romCode, uint8_t ramCode) {
     testcart::GbCartSpec shape;
     shape.cartType = cartType;
-    std::vector<uint8_t> rom = testcart::buildGbRom(shape);
-    rom.resize(8192);
-    rom[0x0148] = romCode;
-    rom[0x0149] = ramCode;
+    shape.romSizeCode = romCode;
+    shape.ramSizeCode = ramCode;
+    const std::vector<uint8_t> rom = testcart::buildGbRom(shape);
     InfoFindings found;
     EXPECT_TRUE(decodeGbHeader(rom.data(), found.gb));
     found.kind = InfoFindings::GbCartridge;
