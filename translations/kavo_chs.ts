@@ -2,35 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
-    <name>FamicomThread</name>
-    <message>
-        <source>Can not found device.</source>
-        <translation>找不到设备。</translation>
-    </message>
-    <message>
-        <source>Initialize device error.</source>
-        <translation>设备初始化错误。</translation>
-    </message>
-    <message>
-        <source>Read file :</source>
-        <translation>读取文件：</translation>
-    </message>
-    <message>
-        <source>Open File error.</source>
-        <translation>打开文件错误。</translation>
-    </message>
-    <message>
-        <source>Read File error.</source>
-        <translation>读取文件错误。</translation>
-    </message>
-    <message>
-        <source>Read %1 Bytes</source>
-        <translation>读取 %1 字节</translation>
-    </message>
-    <message>
-        <source>Save file error.</source>
-        <translation>保存文件错误。</translation>
-    </message>
+    <name>DumpCheck</name>
     <message>
         <source>CRC32: %1</source>
         <translation>CRC32: %1</translation>
@@ -50,10 +22,6 @@
     <message>
         <source>The game database lists %1 bytes of ROM for %2; %3 bytes were dumped.</source>
         <translation>游戏数据库记载 %2 的 ROM 为 %1 字节；实际转储了 %3 字节。</translation>
-    </message>
-    <message>
-        <source>Transferred %1 bytes in %2 s (%3 KiB/s).</source>
-        <translation>在 %2 秒内传输了 %1 字节（%3 KiB/s）。</translation>
     </message>
     <message>
         <source>Header checksum OK</source>
@@ -91,13 +59,48 @@
         <source>Not in the known-good list (CRC32 %1)</source>
         <translation>不在已知正确转储列表中（CRC32 %1）</translation>
     </message>
+</context>
+<context>
+    <name>FamicomThread</name>
     <message>
-        <source>%1: Not a regular file.</source>
-        <translation>%1: 不是普通文件。</translation>
+        <source>Can not found device.</source>
+        <translation>找不到设备。</translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>设备初始化错误。</translation>
+    </message>
+    <message>
+        <source>Read file :</source>
+        <translation>读取文件：</translation>
+    </message>
+    <message>
+        <source>Open File error.</source>
+        <translation>打开文件错误。</translation>
+    </message>
+    <message>
+        <source>Read File error.</source>
+        <translation>读取文件错误。</translation>
+    </message>
+    <message>
+        <source>Read %1 Bytes</source>
+        <translation>读取 %1 字节</translation>
+    </message>
+    <message>
+        <source>Save file error.</source>
+        <translation>保存文件错误。</translation>
+    </message>
+    <message>
+        <source>Transferred %1 bytes in %2 s (%3 KiB/s).</source>
+        <translation>在 %2 秒内传输了 %1 字节（%3 KiB/s）。</translation>
     </message>
     <message>
         <source>The file (%1 bytes) is larger than the flash chip (%2 bytes).</source>
         <translation>文件（%1 字节）大于闪存芯片（%2 字节）。</translation>
+    </message>
+    <message>
+        <source>%1: Not a regular file.</source>
+        <translation>%1: 不是普通文件。</translation>
     </message>
 </context>
 <context>

@@ -2,35 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
-    <name>FamicomThread</name>
-    <message>
-        <source>Can not found device.</source>
-        <translation>デバイスが見つかりません。</translation>
-    </message>
-    <message>
-        <source>Initialize device error.</source>
-        <translation>デバイスの初期化に失敗しました。</translation>
-    </message>
-    <message>
-        <source>Read file :</source>
-        <translation>ファイル読み込み:</translation>
-    </message>
-    <message>
-        <source>Open File error.</source>
-        <translation>ファイルを開けません。</translation>
-    </message>
-    <message>
-        <source>Read File error.</source>
-        <translation>ファイルの読み込みに失敗しました。</translation>
-    </message>
-    <message>
-        <source>Read %1 Bytes</source>
-        <translation>%1 バイトを読み込みました</translation>
-    </message>
-    <message>
-        <source>Save file error.</source>
-        <translation>ファイルの保存に失敗しました。</translation>
-    </message>
+    <name>DumpCheck</name>
     <message>
         <source>CRC32: %1</source>
         <translation>CRC32: %1</translation>
@@ -50,10 +22,6 @@
     <message>
         <source>The game database lists %1 bytes of ROM for %2; %3 bytes were dumped.</source>
         <translation>ゲームデータベースでは %2 の ROM は %1 バイトですが、%3 バイトがダンプされました。</translation>
-    </message>
-    <message>
-        <source>Transferred %1 bytes in %2 s (%3 KiB/s).</source>
-        <translation>%1 バイトを %2 秒で転送しました (%3 KiB/s)。</translation>
     </message>
     <message>
         <source>Header checksum OK</source>
@@ -91,13 +59,48 @@
         <source>Not in the known-good list (CRC32 %1)</source>
         <translation>既知の正常なダンプの一覧にありません (CRC32 %1)</translation>
     </message>
+</context>
+<context>
+    <name>FamicomThread</name>
     <message>
-        <source>%1: Not a regular file.</source>
-        <translation>%1: 通常のファイルではありません。</translation>
+        <source>Can not found device.</source>
+        <translation>デバイスが見つかりません。</translation>
+    </message>
+    <message>
+        <source>Initialize device error.</source>
+        <translation>デバイスの初期化に失敗しました。</translation>
+    </message>
+    <message>
+        <source>Read file :</source>
+        <translation>ファイル読み込み:</translation>
+    </message>
+    <message>
+        <source>Open File error.</source>
+        <translation>ファイルを開けません。</translation>
+    </message>
+    <message>
+        <source>Read File error.</source>
+        <translation>ファイルの読み込みに失敗しました。</translation>
+    </message>
+    <message>
+        <source>Read %1 Bytes</source>
+        <translation>%1 バイトを読み込みました</translation>
+    </message>
+    <message>
+        <source>Save file error.</source>
+        <translation>ファイルの保存に失敗しました。</translation>
+    </message>
+    <message>
+        <source>Transferred %1 bytes in %2 s (%3 KiB/s).</source>
+        <translation>%1 バイトを %2 秒で転送しました (%3 KiB/s)。</translation>
     </message>
     <message>
         <source>The file (%1 bytes) is larger than the flash chip (%2 bytes).</source>
         <translation>ファイル (%1 バイト) がフラッシュチップ (%2 バイト) より大きいです。</translation>
+    </message>
+    <message>
+        <source>%1: Not a regular file.</source>
+        <translation>%1: 通常のファイルではありません。</translation>
     </message>
 </context>
 <context>

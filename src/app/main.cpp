@@ -1,5 +1,5 @@
-#include "tab_dialog.h"
-#include "translation.h"
+#include "app/tab_dialog.h"
+#include "session/translation.h"
 
 #include <QApplication>
 #include <QTranslator>

@@ -1,4 +1,4 @@
-#include "tab_about.h"
+#include "app/tab_about.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "dump_check.h"
+#include "cart/dump_check.h"
 
-#include "gba_header.h"
+#include "cart/gba_header.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -24,10 +24,10 @@ constexpr size_t kGbaComplement = 0xBD;
 constexpr size_t kGbaGameCode = 0xAC;
 constexpr size_t kGbaHeaderEnd = 0xC0;
 
-// Texts are marked where they stand, in the worker's context: these lines are
-// part of a run's log.
+// Texts are marked where they stand, in a context of their own: the worker
+// logs these lines, but the checks do not belong to any one front end.
 QString translated(const char *text) {
-    return QCoreApplication::translate("FamicomThread", text);
+    return QCoreApplication::translate("DumpCheck", text);
 }
 
 QString hex(uint32_t value, int digits) {
@@ -46,14 +46,14 @@ void addGbLines(QStringList &lines, const uint8_t *image, size_t size) {
     if (size < kGbHeaderEnd)
         return;
     lines << checkLine(
-        QT_TRANSLATE_NOOP("FamicomThread", "Header checksum OK"),
-        QT_TRANSLATE_NOOP("FamicomThread", "Header checksum mismatch: expected 0x%1, found 0x%2"),
+        QT_TRANSLATE_NOOP("DumpCheck", "Header checksum OK"),
+        QT_TRANSLATE_NOOP("DumpCheck", "Header checksum mismatch: expected 0x%1, found 0x%2"),
         image[kGbHeaderChecksum], gbHeaderChecksumOf(image), 2);
     const uint32_t stored =
         (uint32_t{image[kGbGlobalChecksum]} << 8) | image[kGbGlobalChecksum + 1];
     lines << checkLine(
-        QT_TRANSLATE_NOOP("FamicomThread", "Global checksum OK"),
-        QT_TRANSLATE_NOOP("FamicomThread", "Global checksum mismatch: expected 0x%1, found 0x%2"),
+        QT_TRANSLATE_NOOP("DumpCheck", "Global checksum OK"),
+        QT_TRANSLATE_NOOP("DumpCheck", "Global checksum mismatch: expected 0x%1, found 0x%2"),
         stored, gbGlobalChecksumOf(image, size), 4);
 }
 
@@ -72,8 +72,8 @@ void addGbaLines(QStringList &lines, const uint8_t *image, size_t size) {
     if (size < kGbaHeaderEnd)
         return;
     lines << checkLine(
-        QT_TRANSLATE_NOOP("FamicomThread", "Complement check OK"),
-        QT_TRANSLATE_NOOP("FamicomThread", "Complement check mismatch: expected 0x%1, found 0x%2"),
+        QT_TRANSLATE_NOOP("DumpCheck", "Complement check OK"),
+        QT_TRANSLATE_NOOP("DumpCheck", "Complement check mismatch: expected 0x%1, found 0x%2"),
         image[kGbaComplement], gbaComplementOf(image), 2);
 }
 
@@ -102,7 +102,7 @@ void addDatabaseSizeLine(QStringList &lines, const uint8_t *image, size_t size,
     if (listed.toULongLong() != size) {
         lines << translated(
                      QT_TRANSLATE_NOOP(
-                         "FamicomThread",
+                         "DumpCheck",
                          "The game database lists %1 bytes of ROM for %2; %3 bytes were dumped."))
                      .arg(QString::fromLatin1(listed), QString::fromLatin1(code))
                      .arg(size);
@@ -150,8 +150,8 @@ RomDumpCheck checkRomDump(const uint8_t *image, size_t size, bool gba,
         QCryptographicHash::Sha1);
     RomDumpCheck check;
     QStringList &lines = check.lines;
-    lines << translated(QT_TRANSLATE_NOOP("FamicomThread", "CRC32: %1")).arg(hex(crc, 8));
-    lines << translated(QT_TRANSLATE_NOOP("FamicomThread", "SHA-1: %1"))
+    lines << translated(QT_TRANSLATE_NOOP("DumpCheck", "CRC32: %1")).arg(hex(crc, 8));
+    lines << translated(QT_TRANSLATE_NOOP("DumpCheck", "SHA-1: %1"))
                  .arg(QString::fromLatin1(sha1.toHex()));
     if (gba)
         addGbaLines(lines, image, size);
@@ -164,18 +164,18 @@ RomDumpCheck checkRomDump(const uint8_t *image, size_t size, bool gba,
                                               reinterpret_cast<const uint8_t *>(sha1.constData()));
     if (match.dump != nullptr && match.sha1Matches) {
         check.knownGood = true;
-        lines << translated(QT_TRANSLATE_NOOP("FamicomThread", "Known good dump: %1"))
+        lines << translated(QT_TRANSLATE_NOOP("DumpCheck", "Known good dump: %1"))
                      .arg(listedName(*match.dump));
         return check;
     }
     if (match.dump != nullptr) {
         lines << translated(QT_TRANSLATE_NOOP(
-                                "FamicomThread",
+                                "DumpCheck",
                                 "CRC-32 matches %1, but SHA-1 does not: not a known-good dump"))
                      .arg(listedName(*match.dump));
     } else {
         lines << translated(
-                     QT_TRANSLATE_NOOP("FamicomThread", "Not in the known-good list (CRC32 %1)"))
+                     QT_TRANSLATE_NOOP("DumpCheck", "Not in the known-good list (CRC32 %1)"))
                      .arg(hex(crc, 8));
     }
     if (gba)

@@ -4,8 +4,8 @@
 // the dump itself succeeded.
 #pragma once
 
-#include "game_database.h"
-#include "known_good.h"
+#include "cart/game_database.h"
+#include "cart/known_good.h"
 
 #include <QStringList>
 #include <cstddef>
@@ -22,7 +22,7 @@ uint16_t gbGlobalChecksumOf(const uint8_t *image, size_t size);
 uint8_t gbaComplementOf(const uint8_t *image);
 
 struct RomDumpCheck {
-    QStringList lines;      // translated in the worker's context
+    QStringList lines;      // translated in their own context ("DumpCheck")
     bool knownGood = false; // size, CRC-32 and SHA-1 all match a listed dump
 };
 

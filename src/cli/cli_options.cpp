@@ -1,6 +1,6 @@
-#include "cli_options.h"
+#include "cli/cli_options.h"
 
-#include "option_tables.h"
+#include "session/option_tables.h"
 
 #include <QCommandLineParser>
 #include <algorithm>

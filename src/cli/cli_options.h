@@ -4,8 +4,8 @@
 // the window would give the worker.
 #pragma once
 
-#include "info_report.h"
-#include "panel_choices.h"
+#include "session/info_report.h"
+#include "session/panel_choices.h"
 
 #include <QString>
 #include <QStringList>

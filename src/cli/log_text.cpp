@@ -1,4 +1,4 @@
-#include "log_text.h"
+#include "cli/log_text.h"
 
 #include <QRegularExpression>
 

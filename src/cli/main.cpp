@@ -1,18 +1,18 @@
 // kavo-cli: the window's Info, Dump, Read RAM, Write RAM and FLASH commands
 // without a window. The same report, preparation, worker and mapper scripts;
 // the log goes to stdout as plain text, progress to a terminal on stderr.
-#include "check_files.h"
-#include "cli_options.h"
-#include "commands.h"
-#include "device_link.h"
-#include "famicom_thread.h"
-#include "flash_probe.h"
-#include "follow_info.h"
-#include "info_report.h"
-#include "log_text.h"
-#include "option_tables.h"
-#include "progress_meter.h"
-#include "translation.h"
+#include "cli/check_files.h"
+#include "cli/cli_options.h"
+#include "cli/log_text.h"
+#include "cli/progress_meter.h"
+#include "device/device_link.h"
+#include "session/commands.h"
+#include "session/flash_probe.h"
+#include "session/follow_info.h"
+#include "session/info_report.h"
+#include "session/option_tables.h"
+#include "session/translation.h"
+#include "worker/famicom_thread.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -150,9 +150,8 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
     const bool gba = settings.sysType == SysGba;
     const Command &texts = commandFor(request.command);
     worker.operation = gba ? texts.gbaCode : texts.gbCode;
-    if (request.command == CliCommand::Flash && !gba && boardFound) {
+    if (texts.probesGbFlashChip && !gba && boardFound)
         worker.flash16Bit = probeGbFlashChip([&out](const QString &text) { out.line(text); });
-    }
 
     int exitCode = ExitFailure;
     QObject::connect(&worker, &FamicomThread::log, &app,

@@ -1,7 +1,7 @@
-#include "info_report.h"
+#include "session/info_report.h"
 
-#include "bus_access.h"
-#include "device_link.h"
+#include "device/bus_access.h"
+#include "device/device_link.h"
 
 #include <QCoreApplication>
 #include <cstdint>

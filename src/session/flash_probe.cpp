@@ -1,4 +1,4 @@
-#include "flash_probe.h"
+#include "session/flash_probe.h"
 
 #include "device/bus_access.h"
 

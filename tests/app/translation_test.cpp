@@ -1,7 +1,7 @@
 // Which translation the program picks, and that the compiled files carry
 // the texts the window shows.
 #include "build_date.h"
-#include "translation.h"
+#include "session/translation.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "panel_choices.h"
+#include "session/panel_choices.h"
 
 namespace {
 

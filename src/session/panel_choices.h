@@ -3,7 +3,7 @@
 // Info's findings through the very same rules.
 #pragma once
 
-#include "option_tables.h"
+#include "session/option_tables.h"
 
 struct PanelChoices {
     int sysType = SysGb;

@@ -28,10 +28,22 @@ inline constexpr OptionRow SystemTable[] = {
     {1, 1, "GBA"},
 };
 
+// Values of the memory-controller list, one per mapper script.
+enum MapperValue : int {
+    MapperNone = 0,
+    MapperMbc1 = 1,
+    MapperMbc2 = 2,
+    MapperMbc3 = 3,
+    MapperMbc5 = 4,
+    MapperMbc7 = 5,
+    MapperTama5 = 6,
+};
+
 inline constexpr MapperEntry MapperTable[] = {
-    {0, 0, "NONE", "gb_mbc0.nut"},   {1, 1, "MBC1", "gb_mbc1.nut"}, {2, 2, "MBC2", "gb_mbc2.nut"},
-    {3, 3, "MBC3", "gb_mbc3.nut"},   {4, 4, "MBC5", "gb_mbc5.nut"}, {5, 5, "MBC7", "gb_mbc7.nut"},
-    {6, 6, "TAMA5", "gb_tama5.nut"},
+    {0, MapperNone, "NONE", "gb_mbc0.nut"},    {1, MapperMbc1, "MBC1", "gb_mbc1.nut"},
+    {2, MapperMbc2, "MBC2", "gb_mbc2.nut"},    {3, MapperMbc3, "MBC3", "gb_mbc3.nut"},
+    {4, MapperMbc5, "MBC5", "gb_mbc5.nut"},    {5, MapperMbc7, "MBC7", "gb_mbc7.nut"},
+    {6, MapperTama5, "TAMA5", "gb_tama5.nut"},
 };
 
 inline constexpr OptionRow GbRomSizeTable[] = {
@@ -78,8 +90,4 @@ constexpr int gbaRamFirstRowFor(int ramType) {
     default:
         return -1;
     }
-}
-
-template <typename Row, std::size_t N> constexpr int rowCount(const Row (&)[N]) {
-    return static_cast<int>(N);
 }

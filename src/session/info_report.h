@@ -4,8 +4,8 @@
 // to their own settings.
 #pragma once
 
-#include "gb_header.h"
-#include "gba_header.h"
+#include "cart/gb_header.h"
+#include "cart/gba_header.h"
 
 #include <QString>
 #include <functional>

@@ -1,9 +1,10 @@
-#include "console.h"
+#include "ui/console.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <QProgressBar>
 #include <QString>
 #include <QTextCursor>
 
@@ -21,4 +22,20 @@ void appendLog(QTextEdit *view, const QString &text) {
     QTextCursor cursor = view->textCursor();
     cursor.movePosition(QTextCursor::End, QTextCursor::MoveAnchor);
     view->setTextCursor(cursor);
+}
+
+void showProgress(QProgressBar *bar, int done, int total) {
+    bar->setMinimum(0);
+    bar->setMaximum(total);
+    bar->setValue(done);
+}
+
+void showRunEnd(Console *view, QProgressBar *bar, int err, const QString &success,
+                const QString &failure) {
+    if (err == 0)
+        appendLog(view, failure);
+    else if (err == 1)
+        appendLog(view, success);
+    appendLog(view, QStringLiteral("<hr><br>"));
+    showProgress(bar, 0, 1);
 }

@@ -1,6 +1,6 @@
-#include "commands.h"
+#include "session/commands.h"
 
-#include "bus_access.h"
+#include "device/bus_access.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // kavo-cli prepare the worker through the same steps and log the same lines.
 #pragma once
 
-#include "famicom_thread.h"
-#include "panel_choices.h"
+#include "session/panel_choices.h"
+#include "worker/famicom_thread.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -19,6 +19,8 @@ struct Command {
     OperationCode gbCode;
     OperationCode gbaCode;
     const char *startText;
+    // GB/GBC only: the flash chip is asked for its width before the run.
+    bool probesGbFlashChip = false;
 };
 
 inline constexpr Command kReadRom{true,
@@ -50,7 +52,8 @@ inline constexpr Command kWriteFlash{
     QT_TRANSLATE_NOOP("MainTab", "GBA ROM (*.gba)"),
     OpGbFlashRom,
     OpGbaFlashRom,
-    QT_TRANSLATE_NOOP("MainTab", "Writing rom to cartridge from file:")};
+    QT_TRANSLATE_NOOP("MainTab", "Writing rom to cartridge from file:"),
+    true};
 
 // The mapper script beside the program: "gba.nut" for GBA, else the chosen
 // controller's script. Fixed names, never translated: a translation file
