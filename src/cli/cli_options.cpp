@@ -80,6 +80,7 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version(QStringLiteral("version"), QString());
     const QCommandLineOption autoDetect(QStringLiteral("auto"), QString());
     const QCommandLineOption verify(QStringLiteral("verify"), QString());
     const QCommandLineOption system(QStringLiteral("system"), QString(), QStringLiteral("gb|gba"));
@@ -90,13 +91,17 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
                                      QStringLiteral("bytes"));
     const QCommandLineOption saveType(QStringLiteral("save-type"), QString(),
                                       QStringLiteral("type"));
-    parser.addOptions({help, autoDetect, verify, system, mbc, romSize, ramSize, saveType});
+    parser.addOptions({help, version, autoDetect, verify, system, mbc, romSize, ramSize, saveType});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
     }
     if (parser.isSet(help)) {
         request.help = true;
+        return true;
+    }
+    if (parser.isSet(version)) {
+        request.version = true;
         return true;
     }
 
@@ -296,6 +301,7 @@ QString helpText() {
                "  --verify               read written data back and compare (Verify the data\n"
                "                         after writing)\n"
                "  -h, --help             show this text\n"
+               "  --version              show the version of Kavo\n"
                "\n"
                "The board is found among the removable drives; the environment variable\n"
                "KAVO_DRIVES (\"E=/path;F=/other\") names the drives instead. The mapper scripts\n"

@@ -17,6 +17,7 @@ struct CliRequest {
     CliCommand command = CliCommand::Info;
     QString fileName;
     bool help = false;
+    bool version = false;
     bool autoDetect = false;
     bool verify = false;
     std::optional<QString> system;
