@@ -4,14 +4,16 @@
 # of its own executable (after symbolic links are resolved), so the programs
 # live in one private folder, lib/kavo/, with mapper/ beside them, and bin/
 # holds relative links into it. Squirrel 3.1 travels in the same folder and is
-# found through the run path $ORIGIN, so the installed program never depends
-# on where, or whether, the system has it.
+# found through the run path $ORIGIN/lib, so the installed program never depends
+# on where, or whether, the system has it. (Its own subfolder lib/kavo/lib/
+# keeps it out of the system's library folders, so no ldconfig is involved.)
 #
 # Components: "program" (the window, kavo-cli and everything they need) and
 # "board" (the emulated board kavo-board and the sample-cartridge maker), each
 # its own Debian package.
 
 set(KAVO_PROGRAM_DIR lib/kavo)
+set(KAVO_PRIVATE_LIB_DIR ${KAVO_PROGRAM_DIR}/lib)
 set(KAVO_DATA_DIR share/kavo)
 set(KAVO_DOC_DIR share/doc/kavo)
 set(KAVO_APP_ID org.example.kavo)
@@ -26,7 +28,7 @@ if(TARGET kavo)
     list(APPEND program_targets kavo)
 endif()
 foreach(target ${program_targets})
-    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/lib")
     install(TARGETS ${target} RUNTIME DESTINATION ${KAVO_PROGRAM_DIR} COMPONENT program)
     file(CREATE_LINK ../${KAVO_PROGRAM_DIR}/${target} ${staged}/bin/${target} SYMBOLIC)
     install(FILES ${staged}/bin/${target} DESTINATION bin COMPONENT program)
@@ -44,7 +46,7 @@ foreach(library ${SQUIRREL_LINK_LIBRARIES})
     file(READ_SYMLINK ${library} soname)
     get_filename_component(soname ${soname} NAME)
     file(REAL_PATH ${library} real_file)
-    install(FILES ${real_file} DESTINATION ${KAVO_PROGRAM_DIR} RENAME ${soname}
+    install(FILES ${real_file} DESTINATION ${KAVO_PRIVATE_LIB_DIR} RENAME ${soname}
             PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ COMPONENT program)
 endforeach()
 

@@ -34,11 +34,11 @@ trap 'exit 130' INT TERM
 # private copy beside them is the one the loader picks.
 program_dir=$(dirname "$(readlink -f "$bin/kavo-cli")")
 for library in libsquirrel3.so.0 libsqstdlib3.so.0; do
-    [ -f "$program_dir/$library" ] || fail "$library is not installed beside kavo-cli"
+    [ -f "$program_dir/lib/$library" ] || fail "$library is not installed in $program_dir/lib"
+    resolved=$(ldd "$program_dir/kavo-cli" | awk -v l="$library" '$1 == l { print $3 }')
+    [ "$(readlink -f "$resolved")" = "$(readlink -f "$program_dir/lib/$library")" ] ||
+        fail "kavo-cli loads $library from '$resolved', not from $program_dir/lib"
 done
-resolved=$(ldd "$program_dir/kavo-cli" | awk '$1 == "libsquirrel3.so.0" { print $3 }')
-[ "$(readlink -f "$resolved")" = "$(readlink -f "$program_dir/libsquirrel3.so.0")" ] ||
-    fail "kavo-cli loads Squirrel from '$resolved', not from $program_dir"
 [ -f "$program_dir/mapper/gb_mbc5.nut" ] || fail "no mapper scripts beside kavo-cli"
 
 "$bin/kavo-cli" --help >"$work/help.txt" || fail "kavo-cli --help failed"

@@ -35,5 +35,5 @@ dpkg-deb -x "${boards[0]}" "$root"
 "$top/tests/install/installed_run.sh" "$root/usr" "$version"
 
 # --fail-on error: warnings and informational tags are reported, not fatal.
-lintian --fail-on error --no-tag-display-limit "${programs[0]}" "${boards[0]}"
+lintian --fail-on error --tag-display-limit 0 "${programs[0]}" "${boards[0]}"
 echo "package_test.sh: the packages install, run and pass lintian"
