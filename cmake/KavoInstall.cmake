@@ -85,7 +85,7 @@ function(kavo_gzip source output)
         VERBATIM)
 endfunction()
 set(compressed "")
-foreach(page kavo-cli kavo-board)
+foreach(page kavo kavo-cli kavo-board)
     kavo_gzip(${packaging}/man/${page}.1 ${staged}/man/${page}.1.gz)
     list(APPEND compressed ${staged}/man/${page}.1.gz)
 endforeach()
@@ -95,7 +95,8 @@ foreach(package kavo kavo-board)
 endforeach()
 add_custom_target(kavo_install_files ALL DEPENDS ${compressed})
 
-install(FILES ${staged}/man/kavo-cli.1.gz DESTINATION share/man/man1 COMPONENT program)
+install(FILES ${staged}/man/kavo.1.gz ${staged}/man/kavo-cli.1.gz DESTINATION share/man/man1
+        COMPONENT program)
 install(FILES ${staged}/doc/kavo/changelog.gz ${packaging}/debian/copyright
         DESTINATION ${KAVO_DOC_DIR} COMPONENT program)
 
