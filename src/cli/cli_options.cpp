@@ -80,6 +80,7 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version(QStringLiteral("version"), QString());
     const QCommandLineOption autoDetect(QStringLiteral("auto"), QString());
     const QCommandLineOption verify(QStringLiteral("verify"), QString());
     const QCommandLineOption noVerify(QStringLiteral("no-verify"), QString());
@@ -93,13 +94,17 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     const QCommandLineOption saveType(QStringLiteral("save-type"), QString(),
                                       QStringLiteral("type"));
     parser.addOptions(
-        {help, autoDetect, verify, noVerify, list, system, mbc, romSize, ramSize, saveType});
+        {help, version, autoDetect, verify, noVerify, list, system, mbc, romSize, ramSize, saveType});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
     }
     if (parser.isSet(help)) {
         request.help = true;
+        return true;
+    }
+    if (parser.isSet(version)) {
+        request.version = true;
         return true;
     }
 
@@ -342,6 +347,7 @@ QString helpText() {
                "                         the built-in list: system, code, size, crc32, sha1,\n"
                "                         title) in place of the built-in list\n"
                "  -h, --help             show this text\n"
+               "  --version              show the version of Kavo\n"
                "\n"
                "The board is found among the removable drives; the environment variable\n"
                "KAVO_DRIVES (\"E=/path;F=/other\") names the drives instead. The mapper scripts\n"

@@ -19,6 +19,7 @@ struct CliRequest {
     QStringList checkFiles;               // check: the dump files, one or more
     std::optional<QString> knownGoodList; // check: a list file in place of the built-in one
     bool help = false;
+    bool version = false;
     bool autoDetect = false;
     bool verify = false;
     bool noVerify = false;

@@ -201,6 +201,10 @@ int main(int argc, char *argv[]) {
         std::fputs(helpText().toLocal8Bit().constData(), stdout);
         return ExitSuccess;
     }
+    if (request.version) {
+        std::fputs("kavo-cli " KAVO_VERSION "\n", stdout);
+        return ExitSuccess;
+    }
     if (request.command == CliCommand::Info) {
         if (request.system || request.mbc || request.romSize || request.ramSize ||
             request.saveType || request.autoDetect || request.verify || request.noVerify)

@@ -105,6 +105,7 @@ private slots:
         QVERIFY(labels[0]->text().startsWith("* Squirrel 3.1 stable"));
         QVERIFY(labels[0]->text().contains("\n\n* Qt 5.7"));
         QCOMPARE(labels[1]->text(), QStringLiteral("GB/GBC/GBA Cartridge Dumper"));
+        QVERIFY(labels[2]->text().startsWith(QStringLiteral("Kavo " KAVO_VERSION "\n")));
         QVERIFY(labels[3]->text().startsWith("Web site: <a href=\"https://"));
         QVERIFY(labels[3]->openExternalLinks());
         QVERIFY(labels[4]->text().startsWith("Email: <a href=\"mailto:"));

@@ -218,6 +218,9 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndListTheValidValues) {
          {"--system", "--mbc", "--rom-size", "--ram-size", "--save-type", "--auto", "--verify",
           "--no-verify", "check", "--list", "KAVO_DRIVES"})
         EXPECT_TRUE(help.out.contains(option)) << option;
+    const CliResult version = runCli({"--version"}, "E=" + path("absent"));
+    EXPECT_EQ(version.exitCode, 0) << describe(version);
+    EXPECT_EQ(version.out, QStringLiteral("kavo-cli " KAVO_VERSION "\n")) << describe(version);
 }
 
 TEST_F(Cli, NoBoardFailsWithTheWorkersLine) {
