@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
+#include <thread>
 
 namespace testbench {
 
