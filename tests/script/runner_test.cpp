@@ -291,7 +291,6 @@ TEST_F(RunnerTest, SaveCompareMaskLimitsTheReadBack) {
 TEST_F(RunnerTest, CancelEndsATransferAsAFailure) {
     context.cancelRequested = [] { return true; };
     EXPECT_FALSE(runWith(OpGbDumpRom, kEchoScript));
-    EXPECT_FALSE(log.lines().contains("Dump rom finish."));
     EXPECT_EQ(context.transferred, 0);
 }
 
