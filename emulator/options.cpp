@@ -114,6 +114,7 @@ std::string usageText() {
            "  --usb SPEED       full, high or none (default): charge USB transfer time\n"
            "cartridge variants:\n"
            "  --mirror-rom      GBA: the ROM repeats across the bus instead of open bus\n"
+           "  --clock-epoch T   GB clock cartridge: the clock reads UNIX time T, fixed\n"
            "  --flash-id M:D    GBA flash save: the identification it answers\n"
            "                    (default 0xBF:0xD4 for flash64, 0xC2:0x09 for flash128)\n"
            "fault injection:\n"
@@ -227,6 +228,9 @@ bool parseOptions(const std::vector<std::string> &args, Options &options, std::s
             options.flashFaults.ignoreProgram = true;
         } else if (arg == "--require-sync") {
             options.requireSync = true;
+        } else if (arg == "--clock-epoch") {
+            if (!value(text) || !parseCount(arg, text, options.clockEpoch, error))
+                return false;
         } else if (arg == "--mirror-rom") {
             options.mirrorRom = true;
         } else if (arg == "--flash-id") {
@@ -306,6 +310,10 @@ bool parseOptions(const std::vector<std::string> &args, Options &options, std::s
         error = "--flash-id belongs to --gba with --save-type flash64 or flash128";
         return false;
     }
+    if (options.clockEpoch >= 0 && options.slot != SlotKind::Gb) {
+        error = "--clock-epoch belongs to --gb";
+        return false;
+    }
     if (options.mirrorRom && options.slot != SlotKind::Gba) {
         error = "--mirror-rom belongs to --gba";
         return false;
@@ -348,9 +356,13 @@ bool makeSlot(const Options &options, Clock clock, Slot &slot, std::string &erro
             error = options.romPath + ": " + error;
             return false;
         }
+        if (options.clockEpoch >= 0) {
+            const int64_t epoch = options.clockEpoch;
+            cart->setClock([epoch] { return epoch; });
+        }
         if (!loadSave(options, slot, save, saveExists, error))
             return false;
-        if (!options.savePath.empty() && cart->saveSize() == 0) {
+        if (!options.savePath.empty() && cart->saveSize() == 0 && !cart->hasClock()) {
             error = "--save: this cartridge has no save RAM";
             return false;
         }
@@ -359,7 +371,8 @@ bool makeSlot(const Options &options, Clock clock, Slot &slot, std::string &erro
             return false;
         }
         slot.description = "GB cartridge \"" + title + "\", " + cart->controllerName() +
-                           ", save RAM " + std::to_string(cart->saveSize()) + " bytes";
+                           ", save RAM " + std::to_string(cart->saveSize()) + " bytes" +
+                           (cart->hasClock() ? ", clock" : "");
         slot.cartridge = std::move(cart);
         return true;
     }

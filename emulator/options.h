@@ -8,7 +8,7 @@
 //                         [--require-sync] [--usb full|high|none]
 //                         [--corrupt-write N] [--fail-read-after N] [--short-read]
 //                         [--disconnect-after N] [--never-erase] [--ignore-program]
-//                         [--mirror-rom] [--flash-id MAN:DEV] [-f]
+//                         [--mirror-rom] [--flash-id MAN:DEV] [--clock-epoch T] [-f]
 #pragma once
 
 #include "board.h"
@@ -46,6 +46,7 @@ struct Options {
     UsbSpeed usb = UsbSpeed::None;
     bool requireSync = false; // --require-sync (the FUSE front end's business)
     bool mirrorRom = false;   // --mirror-rom
+    int64_t clockEpoch = -1;  // --clock-epoch: the GB clock's fixed UNIX time
     bool flashIdGiven = false;
     uint8_t flashManufacturer = 0; // --flash-id
     uint8_t flashDevice = 0;

@@ -306,3 +306,45 @@ TEST(FuseBoard, UsbRoundTripsAreCountedInTheLog) {
     EXPECT_NE(log.find("usb: 3 round trips (1 writes, 1 reads, 99328 bytes"), std::string::npos)
         << log;
 }
+
+TEST(FuseBoard, ClockOfAnMbc3CartridgePersistsInTheSaveFile) {
+    char dir[] = "/tmp/kavo-fuse-clock-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string romPath = std::string(dir) + "/clock.gb";
+    const std::string savePath = std::string(dir) + "/clock.sav";
+    testcart::GbCartSpec spec;
+    spec.cartType = 0x10;
+    spec.romSizeCode = 1;
+    spec.ramSizeCode = 2; // 8 KiB
+    ASSERT_TRUE(testcart::writeFile(romPath, testcart::buildGbRom(spec)));
+    auto latchAndRead = [](testcart::BoardMount &board) {
+        std::vector<uint8_t> regs;
+        writeCommands(board.path("CMD.CMD"),
+                      {frame(GroupBoard, CmdSelectGb), frame(GroupGb, CmdGbInit),
+                       frame(GroupGb, CmdGbBusWrite, 0x0000, 0x0A),
+                       frame(GroupGb, CmdGbBusWrite, 0x6000, 0x00),
+                       frame(GroupGb, CmdGbBusWrite, 0x6000, 0x01)});
+        for (uint8_t reg = 0x08; reg <= 0x0C; ++reg) {
+            writeCommands(board.path("CMD.CMD"), {frame(GroupGb, CmdGbBusWrite, 0x4000, reg)});
+            regs.push_back(readDirect(board.path("DUMP.ROM"), 0xA000, 512).at(0));
+        }
+        return regs;
+    };
+    {
+        testcart::BoardMount board(
+            {"--gb", romPath, "--save", savePath, "--clock-epoch", "1000000"});
+        EXPECT_EQ(latchAndRead(board), (std::vector<uint8_t>{0, 0, 0, 0, 0}));
+        EXPECT_EQ(board.unmount(), "") << board.boardOutput();
+    }
+    EXPECT_EQ(testcart::readFile(savePath).size(), 0x2000u + 48);
+    {
+        // Three days, four hours and seven seconds later.
+        testcart::BoardMount board({"--gb", romPath, "--save", savePath, "--clock-epoch",
+                                    std::to_string(1000000 + 3 * 86400 + 4 * 3600 + 7)});
+        EXPECT_EQ(latchAndRead(board), (std::vector<uint8_t>{7, 0, 4, 3, 0}));
+        EXPECT_EQ(board.unmount(), "") << board.boardOutput();
+    }
+    std::remove(romPath.c_str());
+    std::remove(savePath.c_str());
+    rmdir(dir);
+}
