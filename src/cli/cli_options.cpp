@@ -93,8 +93,8 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
                                      QStringLiteral("bytes"));
     const QCommandLineOption saveType(QStringLiteral("save-type"), QString(),
                                       QStringLiteral("type"));
-    parser.addOptions(
-        {help, version, autoDetect, verify, noVerify, list, system, mbc, romSize, ramSize, saveType});
+    parser.addOptions({help, version, autoDetect, verify, noVerify, list, system, mbc, romSize,
+                       ramSize, saveType});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -338,7 +338,10 @@ QString helpText() {
                "  --save-type TYPE       gba save memory: sram, flash, eeprom (default sram)\n"
                "  --auto                 run info first and take what it detected, as pressing\n"
                "                         Info before the command does; options given as well\n"
-               "                         are applied on top of it\n"
+               "                         are applied on top of it. A gba cartridge the game\n"
+               "                         list does not know gets its measured ROM size and\n"
+               "                         save type; read-save and write-save stop unless the\n"
+               "                         save type and size were measured or are given\n"
                "  --verify               read written data back and compare (Verify the data\n"
                "                         after writing); on by default for write-save and\n"
                "                         flash\n"
