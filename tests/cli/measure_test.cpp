@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -213,6 +214,44 @@ TEST_F(MeasureCli, SaveTypeIsMeasuredAndTheSaveIsUnchanged) {
         else
             EXPECT_TRUE(after.empty() || after == Bytes(after.size(), 0xFF));
     }
+}
+
+// The board goes away right after the complement reached an SRAM: the byte
+// cannot be put back, and Info says so instead of naming a save type.
+TEST_F(MeasureCli, AByteThatCannotBePutBackIsReported) {
+    const std::string rom = write("cart.gba", unlistedRom(1u << 20));
+    const std::string save = write("cart.sav", testcart::buildSaveImage(0x8000, 9));
+    const std::string log = path("frames.log");
+    // Which frame carries the complement, from a run that goes through.
+    int complementFrame = 0;
+    {
+        testcart::BoardMount board(
+            {"--gba", rom, "--save-type", "sram", "--save", save, "--log", log});
+        const CliResult info = runCli({"info"}, board.drivesEntry());
+        ASSERT_EQ(info.exitCode, 0) << describe(info);
+        ASSERT_TRUE(board.unmount().empty());
+        QFile file(QString::fromStdString(log));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QRegularExpression sramWrite("^frame (\\d+): .*CmdGbaSramWrite");
+        for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
+            const QRegularExpressionMatch match = sramWrite.match(line);
+            if (match.hasMatch()) {
+                complementFrame = match.captured(1).toInt();
+                break;
+            }
+        }
+    }
+    ASSERT_GT(complementFrame, 0);
+
+    testcart::BoardMount board({"--gba", rom, "--save-type", "sram", "--save", save,
+                                "--disconnect-after", std::to_string(complementFrame)});
+    const CliResult info = runCli({"info"}, board.drivesEntry());
+    const QStringList lines = info.lines();
+    const int warning = lines.indexOf(QRegularExpression("^Warning: the save byte at 0x0000 could "
+                                                         "not be put back to 0x[0-9A-F]{2}; the "
+                                                         "save may be damaged\\..*"));
+    EXPECT_GE(warning, 0) << describe(info);
+    EXPECT_FALSE(lines.filter("Save type measured").size() > 0) << describe(info);
 }
 
 } // namespace
