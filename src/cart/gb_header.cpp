@@ -64,7 +64,7 @@ const CartType kCartTypes[] = {
     {0x22, "ROM+MBC7+BATT", RowMbc7},             // 22h accelerometer and serial EEPROM
     {0x55, "GameGenie", kPresetMapperRow},        // 55h
     {0x56, "GameShark V3.0", kPresetMapperRow},   // 56h
-    {0xFC, "POCKET CAMERA", kPresetMapperRow},    // FCh
+    {0xFC, "POCKET CAMERA", RowMbc5},             // FCh MBC5-like banking, 128 KiB RAM
     {0xFD, "Bandai TAMA5", kPresetMapperRow},     // FDh keeps the preset, not the TAMA5 row
     {0xFE, "Hudson HuC-3", kPresetMapperRow},     // FEh
     {0xFF, "HuC1+RAM+BATTERY", RowTama5},         // FFh
