@@ -10,14 +10,21 @@ namespace {
 struct CommandName {
     const char *name;
     CliCommand command;
-    bool takesFile;
+    int files;         // positional arguments after the command
+    const char *usage; // what they are, for the usage error
 };
 
 const CommandName kCommands[] = {
-    {"info", CliCommand::Info, false},         {"dump-rom", CliCommand::DumpRom, true},
-    {"read-save", CliCommand::ReadSave, true}, {"write-save", CliCommand::WriteSave, true},
-    {"flash", CliCommand::Flash, true},
+    {"info", CliCommand::Info, 0, ""},
+    {"dump-rom", CliCommand::DumpRom, 1, "one FILE"},
+    {"read-save", CliCommand::ReadSave, 1, "one FILE"},
+    {"write-save", CliCommand::WriteSave, 1, "one FILE"},
+    {"flash", CliCommand::Flash, 1, "one FILE"},
+    {"camera-photos", CliCommand::CameraPhotos, 2, "a SAVE file and a DIR"},
+    {"preview", CliCommand::Preview, 2, "a ROM file and a PNG file"},
 };
+
+const int kScales[] = {1, 2, 4};
 
 // The panel's save type rows under the names the command line uses.
 const char *const kSaveTypeNames[] = {"sram", "flash", "eeprom"};
@@ -90,7 +97,11 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
                                      QStringLiteral("bytes"));
     const QCommandLineOption saveType(QStringLiteral("save-type"), QString(),
                                       QStringLiteral("type"));
-    parser.addOptions({help, autoDetect, verify, system, mbc, romSize, ramSize, saveType});
+    const QCommandLineOption scale(QStringLiteral("scale"), QString(), QStringLiteral("1|2|4"));
+    const QCommandLineOption previewPng(QStringLiteral("preview"), QString(),
+                                        QStringLiteral("file"));
+    parser.addOptions(
+        {help, autoDetect, verify, system, mbc, romSize, ramSize, saveType, scale, previewPng});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -100,10 +111,13 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
         return true;
     }
 
-    const QCommandLineOption *const valued[] = {&system, &mbc, &romSize, &ramSize, &saveType};
-    std::optional<QString> *const targets[] = {&request.system, &request.mbc, &request.romSize,
-                                               &request.ramSize, &request.saveType};
-    for (int i = 0; i < 5; ++i) {
+    std::optional<QString> scaleText;
+    const QCommandLineOption *const valued[] = {&system,   &mbc,   &romSize,   &ramSize,
+                                                &saveType, &scale, &previewPng};
+    std::optional<QString> *const targets[] = {
+        &request.system,   &request.mbc, &request.romSize,   &request.ramSize,
+        &request.saveType, &scaleText,   &request.previewPng};
+    for (int i = 0; i < 7; ++i) {
         const QStringList values = parser.values(*valued[i]);
         if (values.size() > 1) {
             error = QStringLiteral("--%1 is given more than once").arg(valued[i]->names().first());
@@ -127,24 +141,43 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     }
     if (found == nullptr) {
         error = QStringLiteral("unknown command '%1'; commands: info, dump-rom, read-save, "
-                               "write-save, flash")
+                               "write-save, flash, camera-photos, preview")
                     .arg(positional.first());
         return false;
     }
     request.command = found->command;
-    const int expected = found->takesFile ? 2 : 1;
-    if (positional.size() != expected) {
-        error = found->takesFile
-                    ? QStringLiteral("%1 takes exactly one FILE").arg(QLatin1String(found->name))
-                    : QStringLiteral("info takes no FILE");
+    if (positional.size() != found->files + 1) {
+        error = found->files == 0
+                    ? QStringLiteral("info takes no FILE")
+                    : QStringLiteral("%1 takes exactly %2")
+                          .arg(QLatin1String(found->name), QLatin1String(found->usage));
         return false;
     }
-    if (found->takesFile) {
-        request.fileName = positional.at(1);
-        if (request.fileName.isEmpty()) {
+    for (int i = 1; i < positional.size(); ++i) {
+        if (positional.at(i).isEmpty()) {
             error = QStringLiteral("FILE must not be empty");
             return false;
         }
+    }
+    if (found->files >= 1)
+        request.fileName = positional.at(1);
+    if (found->files >= 2)
+        request.secondFile = positional.at(2);
+    if (scaleText) {
+        if (request.command != CliCommand::CameraPhotos) {
+            error = QStringLiteral("--scale applies to camera-photos only");
+            return false;
+        }
+        request.scale = scaleText->toInt();
+        if (std::find(std::begin(kScales), std::end(kScales), request.scale) == std::end(kScales)) {
+            error = QStringLiteral("--scale: '%1' is not offered; valid values: 1, 2, 4")
+                        .arg(*scaleText);
+            return false;
+        }
+    }
+    if (request.previewPng && request.command != CliCommand::DumpRom) {
+        error = QStringLiteral("--preview applies to dump-rom only");
+        return false;
     }
     if (request.system && *request.system != QLatin1String("gb") &&
         *request.system != QLatin1String("gba")) {
@@ -270,6 +303,8 @@ QString helpText() {
                "  kavo-cli read-save FILE   [options]\n"
                "  kavo-cli write-save FILE  [options]\n"
                "  kavo-cli flash FILE       [options]\n"
+               "  kavo-cli camera-photos SAVE DIR [--scale 1|2|4]\n"
+               "  kavo-cli preview ROM PNG\n"
                "\n"
                "Drives the dump board without a window, through the same worker and mapper\n"
                "scripts as the program's GB tab, and prints the same log lines.\n"
@@ -280,6 +315,10 @@ QString helpText() {
                "  read-save   read the save memory into FILE (Read RAM)\n"
                "  write-save  write FILE into the save memory (Write RAM)\n"
                "  flash       program FILE into a rewritable GB/GBC flash cartridge (FLASH)\n"
+               "  camera-photos  write the photos of a GB camera save (128 KiB) into DIR as\n"
+               "              photo-01.png, ... in album order, deleted photos left out\n"
+               "  preview     run the ROM image for about three seconds of game time and\n"
+               "              write its last frame to PNG (no board needed)\n"
                "\n"
                "Options (the settings panel; defaults as the panel starts):\n"
                "  --system gb|gba        cartridge system (default gb)\n"
@@ -295,6 +334,9 @@ QString helpText() {
                "                         are applied on top of it\n"
                "  --verify               read written data back and compare (Verify the data\n"
                "                         after writing)\n"
+               "  --preview PNG          dump-rom: after a successful dump, write its boot\n"
+               "                         preview to PNG (as the preview command does)\n"
+               "  --scale 1|2|4          camera-photos: enlarge each photo (default 1)\n"
                "  -h, --help             show this text\n"
                "\n"
                "The board is found among the removable drives; the environment variable\n"

@@ -11,11 +11,12 @@
 #include <QStringList>
 #include <optional>
 
-enum class CliCommand { Info, DumpRom, ReadSave, WriteSave, Flash };
+enum class CliCommand { Info, DumpRom, ReadSave, WriteSave, Flash, CameraPhotos, Preview };
 
 struct CliRequest {
     CliCommand command = CliCommand::Info;
     QString fileName;
+    QString secondFile; // camera-photos: the folder; preview: the PNG
     bool help = false;
     bool autoDetect = false;
     bool verify = false;
@@ -24,7 +25,14 @@ struct CliRequest {
     std::optional<QString> romSize;
     std::optional<QString> ramSize;
     std::optional<QString> saveType;
+    int scale = 1;                     // camera-photos --scale
+    std::optional<QString> previewPng; // dump-rom --preview
 };
+
+// The commands that work on files alone and never touch the board.
+inline bool isFileCommand(CliCommand command) {
+    return command == CliCommand::CameraPhotos || command == CliCommand::Preview;
+}
 
 // False with a message on a usage error.
 bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString &error);

@@ -10,6 +10,7 @@
 #include "info_report.h"
 #include "log_text.h"
 #include "option_tables.h"
+#include "picture_commands.h"
 #include "progress_meter.h"
 #include "translation.h"
 
@@ -33,6 +34,8 @@ const Command &commandFor(CliCommand command) {
         return kWriteRam;
     case CliCommand::Flash:
     case CliCommand::Info:
+    case CliCommand::CameraPhotos:
+    case CliCommand::Preview:
         break;
     }
     return kWriteFlash;
@@ -118,9 +121,13 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
                      [&meter](int ile, int max) { meter.update(ile, max); });
     QObject::connect(&worker, &FamicomThread::error, &app, [&](int err) {
         meter.finish();
-        if (err == 1)
+        if (err == 1) {
             out.line(mainTabText(">Success!"));
-        else if (err == 0)
+            // The dump is complete and kept whatever the preview shows.
+            if (request.previewPng)
+                writeBootPreview(request.fileName, *request.previewPng,
+                                 [&out](const QString &text) { out.line(text); });
+        } else if (err == 0)
             out.line(mainTabText(">Operation failure."));
         out.line(QStringLiteral("<hr><br>"));
         exitCode = err == 1 ? ExitSuccess : ExitFailure;
@@ -150,6 +157,22 @@ int main(int argc, char *argv[]) {
     if (request.help) {
         std::fputs(helpText().toLocal8Bit().constData(), stdout);
         return ExitSuccess;
+    }
+    if (isFileCommand(request.command)) {
+        if (request.system || request.mbc || request.romSize || request.ramSize ||
+            request.saveType || request.autoDetect || request.verify)
+            return usageError(QStringLiteral("%1 works on files and takes no board options")
+                                  .arg(request.command == CliCommand::Preview
+                                           ? QStringLiteral("preview")
+                                           : QStringLiteral("camera-photos")));
+        const LineSink print = [](const QString &text) {
+            std::fputs(text.toLocal8Bit().constData(), stdout);
+            std::fputc('\n', stdout);
+        };
+        if (request.command == CliCommand::CameraPhotos)
+            return runCameraPhotos(request.fileName, request.secondFile, request.scale, print);
+        return writeBootPreview(request.fileName, request.secondFile, print) ? ExitSuccess
+                                                                             : ExitFailure;
     }
     if (request.command == CliCommand::Info) {
         if (request.system || request.mbc || request.romSize || request.ramSize ||

@@ -1,0 +1,53 @@
+#include "picture_commands.h"
+
+#include "boot_preview.h"
+#include "camera_photos.h"
+#include "frame_check.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cstdio>
+
+namespace {
+
+void failure(const QString &text) {
+    std::fprintf(stderr, "kavo-cli: %s\n", text.toLocal8Bit().constData());
+}
+
+} // namespace
+
+int runCameraPhotos(const QString &savePath, const QString &dir, int scale, const LineSink &out) {
+    QStringList written;
+    QString error;
+    if (!camera::exportAlbum(savePath, dir, scale, written, error)) {
+        failure(error);
+        return 1;
+    }
+    for (const QString &path : written)
+        out(path);
+    out(QStringLiteral("%1 photo(s) written.").arg(written.size()));
+    return 0;
+}
+
+bool writeBootPreview(const QString &romPath, const QString &pngPath, const LineSink &out) {
+    QFile file(romPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        out(QStringLiteral("Boot preview: cannot read %1: %2").arg(romPath, file.errorString()));
+        return false;
+    }
+    QString error;
+    const QImage frame = preview::runBootPreview(file.readAll(), preview::kBootFrames, error);
+    if (frame.isNull()) {
+        out(QStringLiteral("Boot preview: %1").arg(error));
+        return false;
+    }
+    QSaveFile png(pngPath);
+    if (!png.open(QIODevice::WriteOnly) || !frame.save(&png, "PNG") || !png.commit()) {
+        out(QStringLiteral("Boot preview: cannot write %1: %2").arg(pngPath, png.errorString()));
+        return false;
+    }
+    out(QStringLiteral("Boot preview: %1").arg(pngPath));
+    if (!preview::showsPicture(frame))
+        out(preview::noPictureText());
+    return true;
+}
