@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "famicom_thread.h"
+#include "run_pictures.h"
 #include "settings.h"
 
 #include <QHBoxLayout>
@@ -66,6 +67,8 @@ MainTab::MainTab(QWidget *parent) : QWidget(parent) {
     connect(thread.get(), &FamicomThread::error, this, &MainTab::print_error);
     connect(thread.get(), &FamicomThread::log, this, &MainTab::info);
     connect(cancelButton, &QPushButton::clicked, thread.get(), &FamicomThread::canceled);
+    logBox->addWidget(new RunPictures(
+        *thread, [this](const QString &text) { info(text); }, this));
 
     setProgress(0, 1);
     setEnabledButtons(true);
