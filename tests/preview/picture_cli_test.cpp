@@ -79,15 +79,9 @@ TEST_F(PictureCli, CameraCartridgeDumpsBacksUpRestoresAndExportsItsPhotos) {
     testcart::BoardMount board({"--gb", romPath, "--save", boardSave});
     const std::string drives = board.drivesEntry();
 
-    CliResult dump =
-        runCli({"dump-rom", path("dump.gb"), "--auto", "--preview", path("boot.png")}, drives);
+    CliResult dump = runCli({"dump-rom", path("dump.gb"), "--auto"}, drives);
     ASSERT_EQ(dump.exitCode, 0) << describe(dump);
     EXPECT_EQ(testcart::readFile(path("dump.gb").toStdString()), rom);
-    EXPECT_TRUE(dump.out.contains("Boot preview: " + path("boot.png"))) << describe(dump);
-    EXPECT_FALSE(dump.out.contains(kNoPicture)) << describe(dump);
-    QString error;
-    const QImage expected = preview::runBootPreview(bytes(rom), preview::kBootFrames, error);
-    EXPECT_EQ(QImage(path("boot.png"), "PNG").convertToFormat(QImage::Format_RGB32), expected);
 
     CliResult backup = runCli({"read-save", path("backup.sav"), "--auto"}, drives);
     ASSERT_EQ(backup.exitCode, 0) << describe(backup);
@@ -99,6 +93,7 @@ TEST_F(PictureCli, CameraCartridgeDumpsBacksUpRestoresAndExportsItsPhotos) {
     EXPECT_EQ(photos.out, path("photos/photo-01.png") + "\n" + path("photos/photo-02.png") +
                               "\n2 photo(s) written.\n");
     std::vector<camera::Photo> album;
+    QString error;
     ASSERT_TRUE(camera::decodeAlbum(bytes(save), album, error));
     for (int i = 0; i < 2; ++i) {
         const QImage written(path(QStringLiteral("photos/photo-0%1.png").arg(i + 1)), "PNG");
@@ -116,9 +111,35 @@ TEST_F(PictureCli, CameraCartridgeDumpsBacksUpRestoresAndExportsItsPhotos) {
     EXPECT_EQ(testcart::readFile(path("again.sav").toStdString()), other);
 }
 
+TEST_F(PictureCli, DumpWritesItsBootPreview) {
+    const std::vector<uint8_t> rom = testcart::buildGbPictureRom(0x55, 0x33, 0x19, 0x01);
+    const std::string romPath = path("stripes.gb").toStdString();
+    ASSERT_TRUE(testcart::writeFile(romPath, rom));
+    testcart::BoardMount board({"--gb", romPath});
+    CliResult dump = runCli({"dump-rom", path("dump.gb"), "--auto", "--preview", path("boot.png")},
+                            board.drivesEntry());
+    ASSERT_EQ(dump.exitCode, 0) << describe(dump);
+    EXPECT_EQ(testcart::readFile(path("dump.gb").toStdString()), rom);
+    EXPECT_FALSE(dump.out.contains(kNoPicture)) << describe(dump);
+    if (!preview::bootPreviewBuiltIn()) {
+        // Without the emulator core the dump still succeeds, and says why
+        // there is no picture.
+        EXPECT_TRUE(dump.out.contains("Boot preview: this build has no boot preview"))
+            << describe(dump);
+        EXPECT_FALSE(QFile::exists(path("boot.png")));
+        return;
+    }
+    EXPECT_TRUE(dump.out.contains("Boot preview: " + path("boot.png"))) << describe(dump);
+    QString error;
+    const QImage expected = preview::runBootPreview(bytes(rom), preview::kBootFrames, error);
+    EXPECT_EQ(QImage(path("boot.png"), "PNG").convertToFormat(QImage::Format_RGB32), expected);
+}
+
 // The preview never fails the dump: a ROM that draws nothing is reported, and
 // the dump and the picture are kept.
 TEST_F(PictureCli, DumpThatShowsNoPictureIsReportedNotFailed) {
+    if (!preview::bootPreviewBuiltIn())
+        GTEST_SKIP() << "built without the boot preview (KAVO_BOOT_PREVIEW=OFF)";
     const std::vector<uint8_t> rom = testcart::buildGbPictureRom(0x00, 0x00, 0x19, 0x01);
     const std::string romPath = path("blank.gb").toStdString();
     ASSERT_TRUE(testcart::writeFile(romPath, rom));
@@ -133,6 +154,8 @@ TEST_F(PictureCli, DumpThatShowsNoPictureIsReportedNotFailed) {
 }
 
 TEST_F(PictureCli, StandalonePreviewWritesTheFrameOrSaysWhyNot) {
+    if (!preview::bootPreviewBuiltIn())
+        GTEST_SKIP() << "built without the boot preview (KAVO_BOOT_PREVIEW=OFF)";
     ASSERT_TRUE(
         testcart::writeFile(path("gba.gba").toStdString(), testcart::buildGbaPictureRom(1)));
     CliResult good = runCli({"preview", path("gba.gba"), path("gba.png")});

@@ -1,6 +1,7 @@
 // The pictures under the main tab's log: a finished ROM dump shows its boot
 // preview, a dump that draws nothing is reported, and a camera save just
 // read offers its photos for export.
+#include "boot_preview.h"
 #include "cart_builder.h"
 #include "console.h"
 #include "famicom_thread.h"
@@ -32,6 +33,8 @@ class RunPicturesTest : public QObject {
 
 private slots:
     void romDumpShowsItsBootPreview() {
+        if (!preview::bootPreviewBuiltIn())
+            QSKIP("built without the boot preview (KAVO_BOOT_PREVIEW=OFF)");
         QTemporaryDir dir;
         const QString rom = dir.filePath("game.gb");
         QVERIFY(testcart::writeFile(rom.toStdString(), testcart::buildGbPictureRom(0x55, 0x33)));
@@ -50,6 +53,8 @@ private slots:
     }
 
     void blankDumpIsReportedAfterItsSuccess() {
+        if (!preview::bootPreviewBuiltIn())
+            QSKIP("built without the boot preview (KAVO_BOOT_PREVIEW=OFF)");
         QTemporaryDir dir;
         const QString rom = dir.filePath("blank.gba");
         QVERIFY(testcart::writeFile(rom.toStdString(), testcart::buildGbaPictureRom(0)));
