@@ -36,7 +36,8 @@ bool writeBootPreview(const QString &romPath, const QString &pngPath, const Line
         return false;
     }
     QString error;
-    const QImage frame = preview::runBootPreview(file.readAll(), preview::kBootFrames, error);
+    const QByteArray rom = file.readAll();
+    const QImage frame = preview::runBootPreview(rom, preview::kBootFrames, error);
     if (frame.isNull()) {
         out(QStringLiteral("Boot preview: %1").arg(error));
         return false;
@@ -47,7 +48,7 @@ bool writeBootPreview(const QString &romPath, const QString &pngPath, const Line
         return false;
     }
     out(QStringLiteral("Boot preview: %1").arg(pngPath));
-    if (!preview::showsPicture(frame))
+    if (!preview::previewShowsGame(rom, frame))
         out(preview::noPictureText());
     return true;
 }

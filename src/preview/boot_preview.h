@@ -23,4 +23,10 @@ bool bootPreviewBuiltIn();
 // image and the reason.
 QImage runBootPreview(const QByteArray &rom, int frames, QString &error);
 
+// Whether frame, the boot preview of rom after kBootFrames frames, shows
+// anything the game drew: false for a screen of one colour, and for the
+// screen the console's start-up alone leaves (on GB its logo), which a game
+// that hangs at once never replaces.
+bool previewShowsGame(const QByteArray &rom, const QImage &frame);
+
 } // namespace preview

@@ -2,6 +2,8 @@
 // is reported as missing, and dumps go on exactly as before.
 #include "boot_preview.h"
 
+#include "frame_check.h"
+
 namespace preview {
 
 bool bootPreviewBuiltIn() {
@@ -12,6 +14,10 @@ QImage runBootPreview(const QByteArray &, int, QString &error) {
     error =
         QStringLiteral("this build has no boot preview (configured with KAVO_BOOT_PREVIEW=OFF)");
     return QImage();
+}
+
+bool previewShowsGame(const QByteArray &, const QImage &frame) {
+    return showsPicture(frame);
 }
 
 } // namespace preview

@@ -1,5 +1,7 @@
 #include "boot_preview.h"
 
+#include "frame_check.h"
+
 #include <mgba-util/vfs.h>
 #include <mgba/core/config.h>
 #include <mgba/core/core.h>
@@ -43,7 +45,21 @@ bool bootPreviewBuiltIn() {
     return true;
 }
 
-QImage runBootPreview(const QByteArray &rom, int frames, QString &error) {
+namespace {
+
+// An endless jump at the image's entry point, so that only the console's
+// start-up touches the screen: SM83 "jr -2" at 0x100, ARM "b ." at 0.
+void stallAtEntry(std::vector<uint8_t> &image, enum mPlatform platform) {
+    if (platform == mPLATFORM_GB && image.size() >= 0x102) {
+        image[0x100] = 0x18;
+        image[0x101] = 0xFE;
+    } else if (platform == mPLATFORM_GBA && image.size() >= 4) {
+        const uint8_t branchToSelf[4] = {0xFE, 0xFF, 0xFF, 0xEA};
+        std::copy(std::begin(branchToSelf), std::end(branchToSelf), image.begin());
+    }
+}
+
+QImage runImage(const QByteArray &rom, int frames, bool stalled, QString &error) {
     silenceMgba();
     // mGBA maps the image in place and may patch it (GB controllers mirror
     // banks into it), so it gets its own copy that outlives the core.
@@ -65,6 +81,8 @@ QImage runBootPreview(const QByteArray &rom, int frames, QString &error) {
         return QImage();
     }
     std::unique_ptr<mCore, CoreDeleter> core(found);
+    if (stalled)
+        stallAtEntry(image, core->platform(core.get()));
     // No configuration file is read, so no boot program or BIOS is looked
     // for: the core sets up the registers as the boot program leaves them.
     mCoreInitConfig(core.get(), nullptr);
@@ -113,6 +131,20 @@ QImage runBootPreview(const QByteArray &rom, int frames, QString &error) {
                        static_cast<int>(height), static_cast<int>(stride * sizeof(color_t)),
                        QImage::Format_RGBX8888);
     return frame.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+QImage runBootPreview(const QByteArray &rom, int frames, QString &error) {
+    return runImage(rom, frames, false, error);
+}
+
+bool previewShowsGame(const QByteArray &rom, const QImage &frame) {
+    if (!showsPicture(frame))
+        return false;
+    QString error;
+    const QImage startUp = runImage(rom, kBootFrames, true, error);
+    return startUp.isNull() || startUp != frame;
 }
 
 } // namespace preview

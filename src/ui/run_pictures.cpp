@@ -72,7 +72,9 @@ void RunPictures::runEnded(int err) {
     cameraSave = camera ? worker.fileName : QString();
     exportButton->setVisible(camera);
     scaleBox->setVisible(camera);
-    if (succeeded && isRomDump(worker.operation))
+    // A build without the emulator core has nothing to show; it says so only
+    // where a preview was asked for (kavo-cli --preview).
+    if (succeeded && isRomDump(worker.operation) && preview::bootPreviewBuiltIn())
         startPreview(worker.fileName);
 }
 
@@ -81,22 +83,28 @@ void RunPictures::startPreview(const QString &romPath) {
     // emulator core takes a fraction of a second.
     if (previewThread)
         previewThread->wait();
-    auto result = std::make_shared<std::pair<QImage, QString>>();
+    struct Result {
+        QImage frame;
+        bool showsGame = false;
+        QString error;
+    };
+    auto result = std::make_shared<Result>();
     previewThread.reset(QThread::create([romPath, result] {
         QFile file(romPath);
         if (!file.open(QIODevice::ReadOnly)) {
-            result->second = file.errorString();
+            result->error = file.errorString();
             return;
         }
-        result->first =
-            preview::runBootPreview(file.readAll(), preview::kBootFrames, result->second);
+        const QByteArray rom = file.readAll();
+        result->frame = preview::runBootPreview(rom, preview::kBootFrames, result->error);
+        result->showsGame = preview::previewShowsGame(rom, result->frame);
     }));
     connect(previewThread.get(), &QThread::finished, this,
-            [this, result] { showPreview(result->first, result->second); });
+            [this, result] { showPreview(result->frame, result->showsGame, result->error); });
     previewThread->start();
 }
 
-void RunPictures::showPreview(const QImage &image, const QString &error) {
+void RunPictures::showPreview(const QImage &image, bool showsGame, const QString &error) {
     frame = image;
     if (image.isNull()) {
         previewLabel->hide();
@@ -104,7 +112,7 @@ void RunPictures::showPreview(const QImage &image, const QString &error) {
     } else {
         previewLabel->setPixmap(QPixmap::fromImage(image));
         previewLabel->show();
-        if (!preview::showsPicture(image))
+        if (!showsGame)
             log(preview::noPictureText());
     }
     emit previewDone();

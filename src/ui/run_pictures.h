@@ -42,7 +42,7 @@ private slots:
 
 private:
     void startPreview(const QString &romPath);
-    void showPreview(const QImage &image, const QString &error);
+    void showPreview(const QImage &image, bool showsGame, const QString &error);
 
     FamicomThread &worker;
     LogLine log;

@@ -45,7 +45,7 @@ TEST(BootPreview, GbFrameShowsTheTilesTheProgramDrew) {
                 FAIL() << "pixel (" << x << ", " << y << ")";
         }
     }
-    EXPECT_TRUE(preview::showsPicture(frame));
+    EXPECT_TRUE(preview::previewShowsGame(bytes(testcart::buildGbPictureRom(0x55, 0x33)), frame));
 }
 
 TEST(BootPreview, GbaFrameShowsTheBitmapTheProgramWrote) {
@@ -65,19 +65,31 @@ TEST(BootPreview, GbaFrameShowsTheBitmapTheProgramWrote) {
                        << colour;
         }
     }
-    EXPECT_TRUE(preview::showsPicture(frame));
+    EXPECT_TRUE(preview::previewShowsGame(bytes(testcart::buildGbaPictureRom(1)), frame));
+}
+
+// A game that hangs at once leaves the GB start-up's logo on screen: a
+// picture, but none the game drew.
+std::vector<uint8_t> hangsAtOnce() {
+    std::vector<uint8_t> rom = testcart::buildGbPictureRom(0x55, 0x33);
+    rom[0x150] = 0x18; // jr 0x0150
+    rom[0x151] = 0xFE;
+    return rom;
 }
 
 TEST(BootPreview, ProgramsThatDrawNothingShowNoPicture) {
     const std::vector<uint8_t> roms[] = {testcart::buildGbPictureRom(0x00, 0x00),
                                          testcart::buildGbPictureRom(0xFF, 0xFF),
-                                         testcart::buildGbaPictureRom(0)};
+                                         testcart::buildGbaPictureRom(0), hangsAtOnce()};
     for (const std::vector<uint8_t> &rom : roms) {
         QString error;
         const QImage frame = preview::runBootPreview(bytes(rom), preview::kBootFrames, error);
         ASSERT_FALSE(frame.isNull()) << error.toStdString();
-        EXPECT_FALSE(preview::showsPicture(frame));
+        EXPECT_FALSE(preview::previewShowsGame(bytes(rom), frame));
     }
+    QString error;
+    EXPECT_TRUE(preview::showsPicture(
+        preview::runBootPreview(bytes(hangsAtOnce()), preview::kBootFrames, error)));
 }
 
 TEST(BootPreview, ImageThatIsNoRomIsRefused) {
