@@ -2,8 +2,8 @@
 // where the ROM ends, which EEPROM answered, which flash chip identified
 // itself.
 #include "byte_pattern.h"
+#include "cart/gba_measure.h"
 #include "cart_builder.h"
-#include "gba_measure.h"
 
 #include <gtest/gtest.h>
 
