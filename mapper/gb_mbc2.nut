@@ -10,6 +10,10 @@ const ROM_BANK = 0x4000;
 const ROM_MAX = 0x40000;
 const RAM_CELLS = 512;
 
+// Only the low nibble of a cell is kept, so the read-back that ends a save
+// write compares those bits alone.
+save_compare_mask <- 0x0F;
+
 function fail(text) {
     throw "gb_mbc2: " + text;
 }

@@ -9,6 +9,6 @@ if [ ! -f "$top/src/device/CMakeLists.txt" ]; then
 fi
 cmake -S "$top" -B "$out" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" \
-    -DKAVO_BUILD_TESTS=OFF -DKAVO_BUILD_GUI=OFF -DKAVO_BUILD_EMULATOR=OFF -DKAVO_WERROR=ON
+    -DKAVO_BUILD_TESTS=OFF -DKAVO_BUILD_EMULATOR=OFF -DKAVO_WERROR=ON
 cmake --build "$out" --target kavo_device -j2
 echo "cross-windows.sh: kavo_device built for Windows"

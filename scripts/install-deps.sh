@@ -21,6 +21,7 @@ PACKAGES=(
     libmgba-dev
     g++-mingw-w64-x86-64
     xvfb xauth imagemagick
+    help2man librsvg2-bin lintian desktop-file-utils appstream dpkg-dev bash-completion
 )
 SQUIRREL_PACKAGES=(libsquirrel-dev libsquirrel3-0)
 

@@ -2,6 +2,65 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>DumpCheck</name>
+    <message>
+        <source>CRC32: %1</source>
+        <translation>CRC32: %1</translation>
+    </message>
+    <message>
+        <source>SHA-1: %1</source>
+        <translation>SHA-1: %1</translation>
+    </message>
+    <message>
+        <source>Not a known good dump (CRC32 %1)</source>
+        <translation type="vanished">不是已知的正确转储（CRC32 %1）</translation>
+    </message>
+    <message>
+        <source>Verified good dump: %1</source>
+        <translation type="vanished">已验证为正确转储：%1</translation>
+    </message>
+    <message>
+        <source>The game database lists %1 bytes of ROM for %2; %3 bytes were dumped.</source>
+        <translation>游戏数据库记载 %2 的 ROM 为 %1 字节；实际转储了 %3 字节。</translation>
+    </message>
+    <message>
+        <source>Header checksum OK</source>
+        <translation>文件头校验和正确</translation>
+    </message>
+    <message>
+        <source>Header checksum mismatch: expected 0x%1, found 0x%2</source>
+        <translation>文件头校验和不匹配：应为 0x%1，实际为 0x%2</translation>
+    </message>
+    <message>
+        <source>Global checksum OK</source>
+        <translation>全局校验和正确</translation>
+    </message>
+    <message>
+        <source>Global checksum mismatch: expected 0x%1, found 0x%2</source>
+        <translation>全局校验和不匹配：应为 0x%1，实际为 0x%2</translation>
+    </message>
+    <message>
+        <source>Complement check OK</source>
+        <translation>补码校验正确</translation>
+    </message>
+    <message>
+        <source>Complement check mismatch: expected 0x%1, found 0x%2</source>
+        <translation>补码校验不匹配：应为 0x%1，实际为 0x%2</translation>
+    </message>
+    <message>
+        <source>Known good dump: %1</source>
+        <translation>已知正确转储：%1</translation>
+    </message>
+    <message>
+        <source>CRC-32 matches %1, but SHA-1 does not: not a known-good dump</source>
+        <translation>CRC-32 与 %1 一致，但 SHA-1 不一致：不是已知的正确转储</translation>
+    </message>
+    <message>
+        <source>Not in the known-good list (CRC32 %1)</source>
+        <translation>不在已知正确转储列表中（CRC32 %1）</translation>
+    </message>
+</context>
+<context>
     <name>FamicomThread</name>
     <message>
         <source>Can not found device.</source>
@@ -32,52 +91,16 @@
         <translation>保存文件错误。</translation>
     </message>
     <message>
-        <source>CRC32: %1</source>
-        <translation>CRC32: %1</translation>
-    </message>
-    <message>
-        <source>SHA-1: %1</source>
-        <translation>SHA-1: %1</translation>
-    </message>
-    <message>
-        <source>Not a known good dump (CRC32 %1)</source>
-        <translation>不是已知的正确转储（CRC32 %1）</translation>
-    </message>
-    <message>
-        <source>Verified good dump: %1</source>
-        <translation>已验证为正确转储：%1</translation>
-    </message>
-    <message>
-        <source>The game database lists %1 bytes of ROM for %2; %3 bytes were dumped.</source>
-        <translation>游戏数据库记载 %2 的 ROM 为 %1 字节；实际转储了 %3 字节。</translation>
-    </message>
-    <message>
         <source>Transferred %1 bytes in %2 s (%3 KiB/s).</source>
         <translation>在 %2 秒内传输了 %1 字节（%3 KiB/s）。</translation>
     </message>
     <message>
-        <source>Header checksum OK</source>
-        <translation>文件头校验和正确</translation>
+        <source>The file (%1 bytes) is larger than the flash chip (%2 bytes).</source>
+        <translation>文件（%1 字节）大于闪存芯片（%2 字节）。</translation>
     </message>
     <message>
-        <source>Header checksum mismatch: expected 0x%1, found 0x%2</source>
-        <translation>文件头校验和不匹配：应为 0x%1，实际为 0x%2</translation>
-    </message>
-    <message>
-        <source>Global checksum OK</source>
-        <translation>全局校验和正确</translation>
-    </message>
-    <message>
-        <source>Global checksum mismatch: expected 0x%1, found 0x%2</source>
-        <translation>全局校验和不匹配：应为 0x%1，实际为 0x%2</translation>
-    </message>
-    <message>
-        <source>Complement check OK</source>
-        <translation>补码校验正确</translation>
-    </message>
-    <message>
-        <source>Complement check mismatch: expected 0x%1, found 0x%2</source>
-        <translation>补码校验不匹配：应为 0x%1，实际为 0x%2</translation>
+        <source>%1: Not a regular file.</source>
+        <translation>%1: 不是普通文件。</translation>
     </message>
 </context>
 <context>
@@ -361,6 +384,10 @@
         <source>Flash chip is 8bit width</source>
         <translation>闪存芯片为 8 位宽</translation>
     </message>
+    <message>
+        <source>Warning: the header&apos;s RAM size (%1) is not offered; choose the RAM size by hand.</source>
+        <translation>警告：卡带头中的 RAM 大小（%1）不在可选范围内；请手动选择 RAM 大小。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -421,6 +448,22 @@
     <message>
         <source>Verify failed at 0x%1.</source>
         <translation>校验失败，位置 0x%1。</translation>
+    </message>
+    <message>
+        <source>The board did not answer while waiting for the erase.</source>
+        <translation>等待擦除时设备没有响应。</translation>
+    </message>
+    <message>
+        <source>The chip still does not read erased after 30 s. Cancel ends the wait.</source>
+        <translation>30 秒后芯片仍未读出擦除状态。按取消可结束等待。</translation>
+    </message>
+    <message>
+        <source>The script moved %1 bytes of the %2 asked.</source>
+        <translation>脚本只传输了要求的 %2 字节中的 %1 字节。</translation>
+    </message>
+    <message>
+        <source>Erase flash chip failed.</source>
+        <translation>擦除闪存芯片失败。</translation>
     </message>
 </context>
 <context>

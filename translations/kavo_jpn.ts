@@ -2,6 +2,65 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>DumpCheck</name>
+    <message>
+        <source>CRC32: %1</source>
+        <translation>CRC32: %1</translation>
+    </message>
+    <message>
+        <source>SHA-1: %1</source>
+        <translation>SHA-1: %1</translation>
+    </message>
+    <message>
+        <source>Not a known good dump (CRC32 %1)</source>
+        <translation type="vanished">既知の正常なダンプではありません (CRC32 %1)</translation>
+    </message>
+    <message>
+        <source>Verified good dump: %1</source>
+        <translation type="vanished">正常なダンプと確認されました: %1</translation>
+    </message>
+    <message>
+        <source>The game database lists %1 bytes of ROM for %2; %3 bytes were dumped.</source>
+        <translation>ゲームデータベースでは %2 の ROM は %1 バイトですが、%3 バイトがダンプされました。</translation>
+    </message>
+    <message>
+        <source>Header checksum OK</source>
+        <translation>ヘッダーチェックサム OK</translation>
+    </message>
+    <message>
+        <source>Header checksum mismatch: expected 0x%1, found 0x%2</source>
+        <translation>ヘッダーチェックサムが一致しません: 期待値 0x%1、実際の値 0x%2</translation>
+    </message>
+    <message>
+        <source>Global checksum OK</source>
+        <translation>グローバルチェックサム OK</translation>
+    </message>
+    <message>
+        <source>Global checksum mismatch: expected 0x%1, found 0x%2</source>
+        <translation>グローバルチェックサムが一致しません: 期待値 0x%1、実際の値 0x%2</translation>
+    </message>
+    <message>
+        <source>Complement check OK</source>
+        <translation>補数チェック OK</translation>
+    </message>
+    <message>
+        <source>Complement check mismatch: expected 0x%1, found 0x%2</source>
+        <translation>補数チェックが一致しません: 期待値 0x%1、実際の値 0x%2</translation>
+    </message>
+    <message>
+        <source>Known good dump: %1</source>
+        <translation>既知の正常なダンプです: %1</translation>
+    </message>
+    <message>
+        <source>CRC-32 matches %1, but SHA-1 does not: not a known-good dump</source>
+        <translation>CRC-32 は %1 と一致しますが SHA-1 が一致しません: 既知の正常なダンプではありません</translation>
+    </message>
+    <message>
+        <source>Not in the known-good list (CRC32 %1)</source>
+        <translation>既知の正常なダンプの一覧にありません (CRC32 %1)</translation>
+    </message>
+</context>
+<context>
     <name>FamicomThread</name>
     <message>
         <source>Can not found device.</source>
@@ -32,52 +91,16 @@
         <translation>ファイルの保存に失敗しました。</translation>
     </message>
     <message>
-        <source>CRC32: %1</source>
-        <translation>CRC32: %1</translation>
-    </message>
-    <message>
-        <source>SHA-1: %1</source>
-        <translation>SHA-1: %1</translation>
-    </message>
-    <message>
-        <source>Not a known good dump (CRC32 %1)</source>
-        <translation>既知の正常なダンプではありません (CRC32 %1)</translation>
-    </message>
-    <message>
-        <source>Verified good dump: %1</source>
-        <translation>正常なダンプと確認されました: %1</translation>
-    </message>
-    <message>
-        <source>The game database lists %1 bytes of ROM for %2; %3 bytes were dumped.</source>
-        <translation>ゲームデータベースでは %2 の ROM は %1 バイトですが、%3 バイトがダンプされました。</translation>
-    </message>
-    <message>
         <source>Transferred %1 bytes in %2 s (%3 KiB/s).</source>
         <translation>%1 バイトを %2 秒で転送しました (%3 KiB/s)。</translation>
     </message>
     <message>
-        <source>Header checksum OK</source>
-        <translation>ヘッダーチェックサム OK</translation>
+        <source>The file (%1 bytes) is larger than the flash chip (%2 bytes).</source>
+        <translation>ファイル (%1 バイト) がフラッシュチップ (%2 バイト) より大きいです。</translation>
     </message>
     <message>
-        <source>Header checksum mismatch: expected 0x%1, found 0x%2</source>
-        <translation>ヘッダーチェックサムが一致しません: 期待値 0x%1、実際の値 0x%2</translation>
-    </message>
-    <message>
-        <source>Global checksum OK</source>
-        <translation>グローバルチェックサム OK</translation>
-    </message>
-    <message>
-        <source>Global checksum mismatch: expected 0x%1, found 0x%2</source>
-        <translation>グローバルチェックサムが一致しません: 期待値 0x%1、実際の値 0x%2</translation>
-    </message>
-    <message>
-        <source>Complement check OK</source>
-        <translation>補数チェック OK</translation>
-    </message>
-    <message>
-        <source>Complement check mismatch: expected 0x%1, found 0x%2</source>
-        <translation>補数チェックが一致しません: 期待値 0x%1、実際の値 0x%2</translation>
+        <source>%1: Not a regular file.</source>
+        <translation>%1: 通常のファイルではありません。</translation>
     </message>
 </context>
 <context>
@@ -361,6 +384,10 @@
         <source>Flash chip is 8bit width</source>
         <translation>フラッシュチップは 8 ビット幅です</translation>
     </message>
+    <message>
+        <source>Warning: the header&apos;s RAM size (%1) is not offered; choose the RAM size by hand.</source>
+        <translation>警告: ヘッダーの RAM サイズ (%1) は選択肢にありません。RAM サイズを手動で選んでください。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -421,6 +448,22 @@
     <message>
         <source>Verify failed at 0x%1.</source>
         <translation>0x%1 で検証に失敗しました。</translation>
+    </message>
+    <message>
+        <source>The board did not answer while waiting for the erase.</source>
+        <translation>消去の完了を待つ間にボードが応答しませんでした。</translation>
+    </message>
+    <message>
+        <source>The chip still does not read erased after 30 s. Cancel ends the wait.</source>
+        <translation>30 秒経ってもチップが消去済みになりません。キャンセルで待機を終了します。</translation>
+    </message>
+    <message>
+        <source>The script moved %1 bytes of the %2 asked.</source>
+        <translation>スクリプトが転送したのは要求 %2 バイトのうち %1 バイトです。</translation>
+    </message>
+    <message>
+        <source>Erase flash chip failed.</source>
+        <translation>フラッシュチップの消去に失敗しました。</translation>
     </message>
 </context>
 <context>

@@ -1,4 +1,4 @@
-#include "build_date.h"
+#include "app/build_date.h"
 
 #include "build_stamp.h"
 

@@ -1,12 +1,17 @@
-#include "tab_dialog.h"
-#include "translation.h"
+#include "app/tab_dialog.h"
+#include "session/translation.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QTranslator>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("fusion"));
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/kavo-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     // Outlives the event loop; destroyed after the window, before the app.
     QTranslator translator;
     installTranslation(app, translator, QCoreApplication::applicationDirPath());

@@ -1,4 +1,4 @@
-#include "tab_about.h"
+#include "app/tab_about.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -25,7 +25,8 @@ TabAbout::TabAbout(QWidget *parent) : QWidget(parent) {
     groupLayout->addWidget(credits);
     auto *purpose = new QLabel(tr("GB/GBC/GBA Cartridge Dumper"), group);
     groupLayout->addWidget(purpose);
-    auto *notice = new QLabel(QString::fromUtf8(kMakerNotice), group);
+    auto *notice = new QLabel(
+        QStringLiteral("Kavo " KAVO_VERSION "\n") + QString::fromUtf8(kMakerNotice), group);
     groupLayout->addWidget(notice);
     const QString web = QString::fromLatin1(kWebAddress);
     auto *webLine =

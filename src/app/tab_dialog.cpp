@@ -1,11 +1,11 @@
-#include "tab_dialog.h"
+#include "app/tab_dialog.h"
 
-#include "build_date.h"
-#include "famicom_thread.h"
-#include "firmware_update_tab.h"
-#include "main_tab.h"
-#include "tab_about.h"
-#include "update_thread.h"
+#include "app/build_date.h"
+#include "app/tab_about.h"
+#include "ui/firmware_update_tab.h"
+#include "ui/main_tab.h"
+#include "ui/update_thread.h"
+#include "worker/famicom_thread.h"
 
 #include <QMessageBox>
 #include <QTabWidget>

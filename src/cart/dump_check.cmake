@@ -1,22 +1,24 @@
-# Dump checks and the known-good GBA dump list, part of kavo_cart. The list is
-# compiled in from data/gba-crc32.tsv by a generator that stops the build on a
-# malformed row.
+# Dump checks and the known-good GB, GBC and GBA dump list, part of kavo_cart.
+# The list is compiled in from data/known-good.tsv by a generator that stops
+# the build on a malformed row.
 find_package(ZLIB REQUIRED)
 
-add_executable(kavo_make_known_good tools/make_known_good.cpp tools/table_generator.cpp)
+add_executable(kavo_make_known_good
+    tools/make_known_good.cpp tools/table_generator.cpp known_good_row.cpp)
+target_include_directories(kavo_make_known_good PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(kavo_make_known_good PRIVATE kavo_warnings)
 set_target_properties(kavo_make_known_good PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 
-set(KAVO_KNOWN_GOOD_LIST ${PROJECT_SOURCE_DIR}/data/gba-crc32.tsv)
+set(KAVO_KNOWN_GOOD_LIST ${PROJECT_SOURCE_DIR}/data/known-good.tsv)
 set(KAVO_KNOWN_GOOD_TABLE ${CMAKE_CURRENT_BINARY_DIR}/known_good_table.cpp)
 add_custom_command(
     OUTPUT ${KAVO_KNOWN_GOOD_TABLE}
     COMMAND kavo_make_known_good ${KAVO_KNOWN_GOOD_LIST} ${KAVO_KNOWN_GOOD_TABLE}
     DEPENDS kavo_make_known_good ${KAVO_KNOWN_GOOD_LIST}
-    COMMENT "Compiling the known-good GBA dump list"
+    COMMENT "Compiling the known-good dump list"
     VERBATIM)
 
 target_sources(kavo_cart PRIVATE
-    known_good.h known_good.cpp ${KAVO_KNOWN_GOOD_TABLE}
+    known_good.h known_good.cpp known_good_row.h known_good_row.cpp ${KAVO_KNOWN_GOOD_TABLE}
     dump_check.h dump_check.cpp)
 target_link_libraries(kavo_cart PRIVATE ZLIB::ZLIB)

@@ -1,6 +1,6 @@
-#include "dump_check.h"
+#include "cart/dump_check.h"
 
-#include "gba_header.h"
+#include "cart/gba_header.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -24,10 +24,10 @@ constexpr size_t kGbaComplement = 0xBD;
 constexpr size_t kGbaGameCode = 0xAC;
 constexpr size_t kGbaHeaderEnd = 0xC0;
 
-// Texts are marked where they stand, in the worker's context: these lines are
-// part of a run's log.
+// Texts are marked where they stand, in a context of their own: the worker
+// logs these lines, but the checks do not belong to any one front end.
 QString translated(const char *text) {
-    return QCoreApplication::translate("FamicomThread", text);
+    return QCoreApplication::translate("DumpCheck", text);
 }
 
 QString hex(uint32_t value, int digits) {
@@ -46,14 +46,14 @@ void addGbLines(QStringList &lines, const uint8_t *image, size_t size) {
     if (size < kGbHeaderEnd)
         return;
     lines << checkLine(
-        QT_TRANSLATE_NOOP("FamicomThread", "Header checksum OK"),
-        QT_TRANSLATE_NOOP("FamicomThread", "Header checksum mismatch: expected 0x%1, found 0x%2"),
+        QT_TRANSLATE_NOOP("DumpCheck", "Header checksum OK"),
+        QT_TRANSLATE_NOOP("DumpCheck", "Header checksum mismatch: expected 0x%1, found 0x%2"),
         image[kGbHeaderChecksum], gbHeaderChecksumOf(image), 2);
     const uint32_t stored =
         (uint32_t{image[kGbGlobalChecksum]} << 8) | image[kGbGlobalChecksum + 1];
     lines << checkLine(
-        QT_TRANSLATE_NOOP("FamicomThread", "Global checksum OK"),
-        QT_TRANSLATE_NOOP("FamicomThread", "Global checksum mismatch: expected 0x%1, found 0x%2"),
+        QT_TRANSLATE_NOOP("DumpCheck", "Global checksum OK"),
+        QT_TRANSLATE_NOOP("DumpCheck", "Global checksum mismatch: expected 0x%1, found 0x%2"),
         stored, gbGlobalChecksumOf(image, size), 4);
 }
 
@@ -68,27 +68,31 @@ QByteArray gameCode(const uint8_t *image) {
     return code;
 }
 
-void addGbaLines(QStringList &lines, const uint8_t *image, size_t size, uint32_t crc,
-                 const KnownGoodList &knownGood, const GameDatabase &database) {
+void addGbaLines(QStringList &lines, const uint8_t *image, size_t size) {
     if (size < kGbaHeaderEnd)
         return;
     lines << checkLine(
-        QT_TRANSLATE_NOOP("FamicomThread", "Complement check OK"),
-        QT_TRANSLATE_NOOP("FamicomThread", "Complement check mismatch: expected 0x%1, found 0x%2"),
+        QT_TRANSLATE_NOOP("DumpCheck", "Complement check OK"),
+        QT_TRANSLATE_NOOP("DumpCheck", "Complement check mismatch: expected 0x%1, found 0x%2"),
         image[kGbaComplement], gbaComplementOf(image), 2);
+}
 
-    const QByteArray code = gameCode(image);
-    const KnownGoodDump *good =
-        code.isEmpty() || size > UINT32_MAX
-            ? nullptr
-            : findKnownGoodDump(knownGood, code.constData(), static_cast<uint32_t>(size), crc);
-    if (good != nullptr) {
-        lines << translated(QT_TRANSLATE_NOOP("FamicomThread", "Verified good dump: %1"))
-                     .arg(QString::fromUtf8(good->title));
+// The title as the list names it, with the GBA game code beside it when the
+// list has one.
+QString listedName(const KnownGoodDump &dump) {
+    const QString title = QString::fromUtf8(dump.title);
+    if (dump.code[0] == '\0')
+        return title;
+    return QStringLiteral("%1 [%2]").arg(title, QString::fromLatin1(dump.code));
+}
+
+// A GBA image that is not a known-good dump but whose header code the game
+// database lists at another size: most often the panel's ROM size was wrong.
+void addDatabaseSizeLine(QStringList &lines, const uint8_t *image, size_t size,
+                         const GameDatabase &database) {
+    if (size < kGbaHeaderEnd)
         return;
-    }
-    lines << translated(QT_TRANSLATE_NOOP("FamicomThread", "Not a known good dump (CRC32 %1)"))
-                 .arg(hex(crc, 8));
+    const QByteArray code = gameCode(image);
     if (code.isEmpty())
         return;
     const long record = findGameRecord(database, QString::fromLatin1(code));
@@ -98,7 +102,7 @@ void addGbaLines(QStringList &lines, const uint8_t *image, size_t size, uint32_t
     if (listed.toULongLong() != size) {
         lines << translated(
                      QT_TRANSLATE_NOOP(
-                         "FamicomThread",
+                         "DumpCheck",
                          "The game database lists %1 bytes of ROM for %2; %3 bytes were dumped."))
                      .arg(QString::fromLatin1(listed), QString::fromLatin1(code))
                      .arg(size);
@@ -135,22 +139,46 @@ uint8_t gbaComplementOf(const uint8_t *image) {
 }
 
 QStringList romDumpCheckLines(const uint8_t *image, size_t size, bool gba) {
-    return romDumpCheckLines(image, size, gba, builtinKnownGoodList(), builtinGameDatabase());
+    return checkRomDump(image, size, gba, builtinKnownGoodList(), builtinGameDatabase()).lines;
 }
 
-QStringList romDumpCheckLines(const uint8_t *image, size_t size, bool gba,
-                              const KnownGoodList &knownGood, const GameDatabase &database) {
+RomDumpCheck checkRomDump(const uint8_t *image, size_t size, bool gba,
+                          const KnownGoodList &knownGood, const GameDatabase &database) {
     const uint32_t crc = imageCrc32(image, size);
     const QByteArray sha1 = QCryptographicHash::hash(
         QByteArray::fromRawData(reinterpret_cast<const char *>(image), static_cast<int>(size)),
         QCryptographicHash::Sha1);
-    QStringList lines;
-    lines << translated(QT_TRANSLATE_NOOP("FamicomThread", "CRC32: %1")).arg(hex(crc, 8));
-    lines << translated(QT_TRANSLATE_NOOP("FamicomThread", "SHA-1: %1"))
+    RomDumpCheck check;
+    QStringList &lines = check.lines;
+    lines << translated(QT_TRANSLATE_NOOP("DumpCheck", "CRC32: %1")).arg(hex(crc, 8));
+    lines << translated(QT_TRANSLATE_NOOP("DumpCheck", "SHA-1: %1"))
                  .arg(QString::fromLatin1(sha1.toHex()));
     if (gba)
-        addGbaLines(lines, image, size, crc, knownGood, database);
+        addGbaLines(lines, image, size);
     else
         addGbLines(lines, image, size);
-    return lines;
+
+    const KnownGoodMatch match =
+        size > UINT32_MAX ? KnownGoodMatch{}
+                          : findKnownGoodDump(knownGood, gba, static_cast<uint32_t>(size), crc,
+                                              reinterpret_cast<const uint8_t *>(sha1.constData()));
+    if (match.dump != nullptr && match.sha1Matches) {
+        check.knownGood = true;
+        lines << translated(QT_TRANSLATE_NOOP("DumpCheck", "Known good dump: %1"))
+                     .arg(listedName(*match.dump));
+        return check;
+    }
+    if (match.dump != nullptr) {
+        lines << translated(QT_TRANSLATE_NOOP(
+                                "DumpCheck",
+                                "CRC-32 matches %1, but SHA-1 does not: not a known-good dump"))
+                     .arg(listedName(*match.dump));
+    } else {
+        lines << translated(
+                     QT_TRANSLATE_NOOP("DumpCheck", "Not in the known-good list (CRC32 %1)"))
+                     .arg(hex(crc, 8));
+    }
+    if (gba)
+        addDatabaseSizeLine(lines, image, size, database);
+    return check;
 }

@@ -1,11 +1,11 @@
 // What a finished ROM dump says about itself: its CRC-32 and SHA-1, the
-// checks its header carries, and for GBA whether it is a known-good dump.
+// checks its header carries, and whether it is a known-good dump.
 // A dirty contact or a wrong size shows here; the lines never decide whether
 // the dump itself succeeded.
 #pragma once
 
-#include "game_database.h"
-#include "known_good.h"
+#include "cart/game_database.h"
+#include "cart/known_good.h"
 
 #include <QStringList>
 #include <cstddef>
@@ -21,8 +21,14 @@ uint16_t gbGlobalChecksumOf(const uint8_t *image, size_t size);
 // The GBA complement over 0xA0..0xBC, checked against 0xBD. image: at least 0xBD bytes.
 uint8_t gbaComplementOf(const uint8_t *image);
 
-// Log lines for a ROM image dumped as GB/GBC (gba false) or GBA, translated
-// in the worker's context.
+struct RomDumpCheck {
+    QStringList lines;      // translated in their own context ("DumpCheck")
+    bool knownGood = false; // size, CRC-32 and SHA-1 all match a listed dump
+};
+
+// The checks of a ROM image dumped as GB/GBC (gba false) or GBA.
+RomDumpCheck checkRomDump(const uint8_t *image, size_t size, bool gba,
+                          const KnownGoodList &knownGood, const GameDatabase &database);
+
+// Log lines for a ROM image against the built-in lists.
 QStringList romDumpCheckLines(const uint8_t *image, size_t size, bool gba);
-QStringList romDumpCheckLines(const uint8_t *image, size_t size, bool gba,
-                              const KnownGoodList &knownGood, const GameDatabase &database);

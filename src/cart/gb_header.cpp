@@ -1,7 +1,8 @@
-#include "gb_header.h"
+#include "cart/gb_header.h"
 
-#include "header_logos.h"
+#include "cart/header_logos.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -13,61 +14,48 @@ constexpr size_t kCartTypeOffset = 0x0147;
 constexpr size_t kRomSizeOffset = 0x0148;
 constexpr size_t kRamSizeOffset = 0x0149;
 
-// Rows of the settings' memory-controller list.
-enum MapperRow : int {
-    RowNone = 0,
-    RowMbc1 = 1,
-    RowMbc2 = 2,
-    RowMbc3 = 3,
-    RowMbc5 = 4,
-    RowMbc7 = 5,
-    RowTama5 = 6,
-};
-
-// Controllers without a list row of their own keep the MBC5 row, the one the
-// settings panel starts on.
-constexpr int kPresetMapperRow = RowMbc5;
+using C = GbController;
 
 struct CartType {
     uint8_t code;
     const char *name;
-    int mapperRow;
+    GbController controller;
 };
 
 const CartType kCartTypes[] = {
-    {0x00, "ROM ONLY", RowNone},                  // 00h no controller, 32 KB
-    {0x01, "ROM+MBC1", RowMbc1},                  // 01h
-    {0x02, "ROM+MBC1+RAM", RowMbc1},              // 02h
-    {0x03, "ROM+MBC1+RAM+BATT", RowMbc1},         // 03h
-    {0x05, "ROM+MBC2", RowMbc2},                  // 05h 512x4 bit RAM inside the controller
-    {0x06, "ROM+MBC2+BATTERY", RowMbc2},          // 06h
-    {0x08, "ROM+RAM", RowNone},                   // 08h
-    {0x09, "ROM+RAM+BATTERY", RowNone},           // 09h
-    {0x0B, "ROM+MMMO1", RowNone},                 // 0Bh
-    {0x0C, "ROM+MMMO1+SRAM", RowNone},            // 0Ch
-    {0x0D, "ROM+MMMO1+SRAM+BATT", RowNone},       // 0Dh
-    {0x0F, "ROM+MBC3+TIMER+BATT", RowMbc3},       // 0Fh real-time clock
-    {0x10, "ROM+MBC3+TIMER+RAM+BAT", RowMbc3},    // 10h
-    {0x11, "ROM+MBC3", RowMbc3},                  // 11h
-    {0x12, "ROM+MBC3+RAM", RowMbc3},              // 12h
-    {0x13, "ROM+MBC3+RAM+BATT", RowMbc3},         // 13h
-    {0x15, "ROM+MBC4", RowMbc5},                  // 15h
-    {0x16, "ROM+MBC4+RAM", RowMbc5},              // 16h
-    {0x17, "ROM+MBC4+RAM+BATTERY", RowMbc5},      // 17h
-    {0x19, "ROM+MBC5", RowMbc5},                  // 19h
-    {0x1A, "ROM+MBC5+RAM", RowMbc5},              // 1Ah
-    {0x1B, "ROM+MBC5+RAM+BATT", RowMbc5},         // 1Bh
-    {0x1C, "ROM+MBC5+RUMBLE", RowMbc5},           // 1Ch rumble motor on a RAM bank bit
-    {0x1D, "ROM+MBC5+RUMBLE+SRAM", RowMbc5},      // 1Dh
-    {0x1E, "ROM+MBC5+RUMBLE+SRAM+BATT", RowMbc5}, // 1Eh
-    {0x1F, "Pocket Camera", kPresetMapperRow},    // 1Fh
-    {0x22, "ROM+MBC7+BATT", RowMbc7},             // 22h accelerometer and serial EEPROM
-    {0x55, "GameGenie", kPresetMapperRow},        // 55h
-    {0x56, "GameShark V3.0", kPresetMapperRow},   // 56h
-    {0xFC, "POCKET CAMERA", kPresetMapperRow},    // FCh
-    {0xFD, "Bandai TAMA5", kPresetMapperRow},     // FDh keeps the preset, not the TAMA5 row
-    {0xFE, "Hudson HuC-3", kPresetMapperRow},     // FEh
-    {0xFF, "HuC1+RAM+BATTERY", RowTama5},         // FFh
+    {0x00, "ROM ONLY", C::None},                  // 00h no controller, 32 KB
+    {0x01, "ROM+MBC1", C::Mbc1},                  // 01h
+    {0x02, "ROM+MBC1+RAM", C::Mbc1},              // 02h
+    {0x03, "ROM+MBC1+RAM+BATT", C::Mbc1},         // 03h
+    {0x05, "ROM+MBC2", C::Mbc2},                  // 05h 512x4 bit RAM inside the controller
+    {0x06, "ROM+MBC2+BATTERY", C::Mbc2},          // 06h
+    {0x08, "ROM+RAM", C::None},                   // 08h
+    {0x09, "ROM+RAM+BATTERY", C::None},           // 09h
+    {0x0B, "ROM+MMMO1", C::Mmm01},                // 0Bh
+    {0x0C, "ROM+MMMO1+SRAM", C::Mmm01},           // 0Ch
+    {0x0D, "ROM+MMMO1+SRAM+BATT", C::Mmm01},      // 0Dh
+    {0x0F, "ROM+MBC3+TIMER+BATT", C::Mbc3},       // 0Fh real-time clock
+    {0x10, "ROM+MBC3+TIMER+RAM+BAT", C::Mbc3},    // 10h
+    {0x11, "ROM+MBC3", C::Mbc3},                  // 11h
+    {0x12, "ROM+MBC3+RAM", C::Mbc3},              // 12h
+    {0x13, "ROM+MBC3+RAM+BATT", C::Mbc3},         // 13h
+    {0x15, "ROM+MBC4", C::Mbc4},                  // 15h
+    {0x16, "ROM+MBC4+RAM", C::Mbc4},              // 16h
+    {0x17, "ROM+MBC4+RAM+BATTERY", C::Mbc4},      // 17h
+    {0x19, "ROM+MBC5", C::Mbc5},                  // 19h
+    {0x1A, "ROM+MBC5+RAM", C::Mbc5},              // 1Ah
+    {0x1B, "ROM+MBC5+RAM+BATT", C::Mbc5},         // 1Bh
+    {0x1C, "ROM+MBC5+RUMBLE", C::Mbc5},           // 1Ch rumble motor on a RAM bank bit
+    {0x1D, "ROM+MBC5+RUMBLE+SRAM", C::Mbc5},      // 1Dh
+    {0x1E, "ROM+MBC5+RUMBLE+SRAM+BATT", C::Mbc5}, // 1Eh
+    {0x1F, "Pocket Camera", C::PocketCamera},     // 1Fh
+    {0x22, "ROM+MBC7+BATT", C::Mbc7},             // 22h accelerometer and serial EEPROM
+    {0x55, "GameGenie", C::CheatDevice},          // 55h
+    {0x56, "GameShark V3.0", C::CheatDevice},     // 56h
+    {0xFC, "POCKET CAMERA", C::PocketCamera},     // FCh
+    {0xFD, "Bandai TAMA5", C::Tama5},             // FDh
+    {0xFE, "Hudson HuC-3", C::HuC3},              // FEh
+    {0xFF, "HuC1+RAM+BATTERY", C::HuC1},          // FFh
 };
 
 struct SizeCode {
@@ -118,6 +106,43 @@ uint32_t lookUpSize(const SizeCode *table, size_t rows, uint8_t code, uint32_t f
     return fallback;
 }
 
+QString codeText(uint8_t code) {
+    return QStringLiteral("code 0x%1")
+        .arg(QString::number(code, 16).rightJustified(2, QLatin1Char('0')).toUpper());
+}
+
+bool typeHasRam(uint8_t typeCode) {
+    for (const CartType &type : kCartTypes) {
+        if (type.code == typeCode)
+            return std::strstr(type.name, "RAM") != nullptr;
+    }
+    return false;
+}
+
+// The sizes the settings offer for GB save RAM.
+constexpr uint32_t kOfferedRamSizes[] = {512, 8192, 32768, 65536, 131072};
+
+QString ramSizeProblem(uint8_t typeCode, uint8_t ramCode, uint32_t ramSize,
+                       GbController controller) {
+    bool known = false;
+    for (const SizeCode &size : kRamSizes)
+        known = known || size.code == ramCode;
+    if (!known)
+        return QStringLiteral("unknown size, ") + codeText(ramCode);
+    if (ramSize == 0) {
+        if (controller != GbController::Mbc2 && typeHasRam(typeCode))
+            return QStringLiteral("0 bytes, ") + codeText(ramCode) +
+                   QStringLiteral(", on a cartridge type with RAM");
+        return QString();
+    }
+    if (std::find(std::begin(kOfferedRamSizes), std::end(kOfferedRamSizes), ramSize) !=
+        std::end(kOfferedRamSizes))
+        return QString();
+    const QString size = ramSize % 1024 == 0 ? QStringLiteral("%1 KB").arg(ramSize / 1024)
+                                             : QStringLiteral("%1 bytes").arg(ramSize);
+    return size + QStringLiteral(", ") + codeText(ramCode);
+}
+
 } // namespace
 
 bool decodeGbHeader(const uint8_t *header, GbHeaderInfo &info) {
@@ -126,15 +151,21 @@ bool decodeGbHeader(const uint8_t *header, GbHeaderInfo &info) {
 
     char title[kTitleSize + 1] = {};
     std::memcpy(title, header + kTitleOffset, kTitleSize);
+    // The title is cartridge data shown in a log and on a terminal: a control
+    // byte there must not start a new line or drive the terminal.
+    for (char &c : title) {
+        if (c != 0 && (static_cast<unsigned char>(c) < 0x20 || c == 0x7F))
+            c = '?';
+    }
     info.title = QString::fromUtf8(title);
 
     const uint8_t typeCode = header[kCartTypeOffset];
-    info.mapperRow = kPresetMapperRow;
+    info.controller = GbController::Unlisted;
     info.cartTypeName = QStringLiteral("Unknow Cartridge Type") + QString::number(typeCode);
     for (const CartType &type : kCartTypes) {
         if (type.code == typeCode) {
             info.cartTypeName = QString::fromLatin1(type.name);
-            info.mapperRow = type.mapperRow;
+            info.controller = type.controller;
             break;
         }
     }
@@ -144,7 +175,8 @@ bool decodeGbHeader(const uint8_t *header, GbHeaderInfo &info) {
 
     const uint8_t ramCode = header[kRamSizeOffset];
     info.ramSize = lookUpSize(kRamSizes, std::size(kRamSizes), ramCode, 0);
-    if (ramCode == 0x00 && info.mapperRow == RowMbc2)
+    if (ramCode == 0x00 && info.controller == GbController::Mbc2)
         info.ramSize = kMbc2InternalRamSize;
+    info.ramSizeProblem = ramSizeProblem(typeCode, ramCode, info.ramSize, info.controller);
     return true;
 }

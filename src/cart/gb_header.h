@@ -4,12 +4,35 @@
 #include <QString>
 #include <cstdint>
 
+// The memory controller a cartridge type code names. Which mapper script
+// serves which controller is the program's choice, not the header's.
+enum class GbController {
+    None, // ROM alone, or ROM and RAM without a controller
+    Mbc1,
+    Mbc2,
+    Mbc3,
+    Mbc4,
+    Mbc5,
+    Mbc7,
+    Mmm01,
+    PocketCamera,
+    CheatDevice, // a cheat cartridge in front of the game
+    Tama5,
+    HuC3,
+    HuC1,
+    Unlisted, // a type code missing from the header format's list
+};
+
 struct GbHeaderInfo {
     QString title;
     QString cartTypeName;
     uint32_t romSize = 0;
     uint32_t ramSize = 0; // 0: no save RAM
-    int mapperRow = 0;    // row of the settings' memory-controller list
+    GbController controller = GbController::None;
+    // Empty, or what the header says of a RAM size the settings have no row
+    // for (2 KB, above 128 KB, an unknown code, or none on a cartridge type
+    // with RAM): backing up ramSize bytes there would lose part of the save.
+    QString ramSizeProblem;
 };
 
 // Smallest buffer decodeGbHeader reads: up to the RAM size code at 0x0149.

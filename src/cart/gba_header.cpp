@@ -1,6 +1,6 @@
-#include "gba_header.h"
+#include "cart/gba_header.h"
 
-#include "header_logos.h"
+#include "cart/header_logos.h"
 
 #include <climits>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Decoding of the GBA cartridge header and its look-up in the game table.
 #pragma once
 
-#include "game_database.h"
+#include "cart/game_database.h"
 
 #include <QString>
 #include <cstdint>

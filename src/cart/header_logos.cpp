@@ -1,4 +1,4 @@
-#include "header_logos.h"
+#include "cart/header_logos.h"
 
 // The 48x8 pixel bitmap at 0x0104..0x0133: the first 24 bytes draw the top
 // half, the last 24 the bottom half; each nibble is one row of 4 pixels.

@@ -1,13 +1,109 @@
 #include "known_good.h"
 
-#include <cstring>
+#include "known_good_row.h"
 
-const KnownGoodDump *findKnownGoodDump(const KnownGoodList &list, const char *code,
-                                       uint32_t romSize, uint32_t crc32) {
-    for (size_t i = 0; i < list.count; ++i) {
-        const KnownGoodDump &dump = list.dumps[i];
-        if (dump.crc32 == crc32 && dump.romSize == romSize && std::strcmp(dump.code, code) == 0)
-            return &dump;
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <tuple>
+
+namespace {
+
+bool before(const KnownGoodDump &dump, uint32_t romSize, uint32_t crc32) {
+    return std::tie(dump.romSize, dump.crc32) < std::tie(romSize, crc32);
+}
+
+std::vector<std::string> splitTabs(const std::string &line) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', start);
+        parts.push_back(line.substr(start, tab - start));
+        if (tab == std::string::npos)
+            return parts;
+        start = tab + 1;
     }
-    return nullptr;
+}
+
+KnownGoodSystem systemOf(const std::string &name) {
+    if (name == "gba")
+        return KnownGoodSystem::Gba;
+    return name == "gbc" ? KnownGoodSystem::Gbc : KnownGoodSystem::Gb;
+}
+
+} // namespace
+
+KnownGoodMatch findKnownGoodDump(const KnownGoodList &list, bool gba, uint32_t romSize,
+                                 uint32_t crc32, const uint8_t sha1[20]) {
+    const KnownGoodDump *end = list.dumps + list.count;
+    const KnownGoodDump *found =
+        std::lower_bound(list.dumps, end, std::make_pair(romSize, crc32),
+                         [](const KnownGoodDump &dump, const std::pair<uint32_t, uint32_t> &key) {
+                             return before(dump, key.first, key.second);
+                         });
+    KnownGoodMatch match;
+    if (found == end || found->romSize != romSize || found->crc32 != crc32)
+        return match;
+    if ((found->system == KnownGoodSystem::Gba) != gba)
+        return match;
+    match.dump = found;
+    match.sha1Matches = std::memcmp(found->sha1, sha1, sizeof found->sha1) == 0;
+    return match;
+}
+
+bool KnownGoodFile::load(const std::string &path, std::string &error) {
+    dumps_.clear();
+    titles_.clear();
+    std::ifstream input(path, std::ios::binary);
+    if (!input) {
+        error = path + ": cannot open";
+        return false;
+    }
+    std::string line;
+    size_t lineNumber = 0;
+    while (std::getline(input, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::string where = path + ":" + std::to_string(lineNumber) + ": ";
+        if (lineNumber == 1) {
+            if (line != kKnownGoodColumns) {
+                error = where + "the first line must be the column names";
+                return false;
+            }
+            continue;
+        }
+        KnownGoodRow row;
+        const std::vector<std::string> problems = parseKnownGoodRow(splitTabs(line), row);
+        if (!problems.empty()) {
+            error = where + problems.front();
+            return false;
+        }
+        titles_.push_back(row.title);
+        KnownGoodDump dump{};
+        dump.romSize = row.size;
+        dump.crc32 = row.crc32;
+        std::memcpy(dump.sha1, row.sha1, sizeof dump.sha1);
+        dump.system = systemOf(row.system);
+        std::memcpy(dump.code, row.code.c_str(), row.code.size() + 1);
+        dump.title = titles_.back().c_str();
+        dumps_.push_back(dump);
+    }
+    if (lineNumber == 0) {
+        error = path + ": empty file";
+        return false;
+    }
+    std::sort(dumps_.begin(), dumps_.end(), [](const KnownGoodDump &a, const KnownGoodDump &b) {
+        return before(a, b.romSize, b.crc32);
+    });
+    const auto repeated = std::adjacent_find(
+        dumps_.begin(), dumps_.end(), [](const KnownGoodDump &a, const KnownGoodDump &b) {
+            return a.romSize == b.romSize && a.crc32 == b.crc32;
+        });
+    if (repeated != dumps_.end()) {
+        error = path + ": two rows have the size and crc32 of \"" + repeated->title + "\"";
+        dumps_.clear();
+        return false;
+    }
+    return true;
 }

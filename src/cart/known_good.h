@@ -1,25 +1,52 @@
-// The built-in list of known-good GBA dumps: for each retail release, the
-// CRC-32 and size of every correct image of its ROM.
+// The list of known-good GB, GBC and GBA dumps: for each correct image of a
+// release, its size, CRC-32 and SHA-1. Entries are sorted by size, then
+// CRC-32, so a dump is found by binary search; the SHA-1 then confirms it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+enum class KnownGoodSystem : uint8_t { Gb, Gbc, Gba };
 
 struct KnownGoodDump {
-    char code[5];     // game code at header offset 0xAC, zero-terminated
-    uint32_t crc32;   // of the whole image
     uint32_t romSize; // image size in bytes
+    uint32_t crc32;   // of the whole image
+    uint8_t sha1[20];
+    KnownGoodSystem system;
+    char code[5]; // GBA game code (header offset 0xAC) or empty, zero-terminated
     const char *title;
 };
 
 struct KnownGoodList {
-    const KnownGoodDump *dumps = nullptr;
+    const KnownGoodDump *dumps = nullptr; // sorted by romSize, then crc32; no pair twice
     size_t count = 0;
 };
 
-// The list compiled in from data/gba-crc32.tsv, in the file's row order.
+// The list compiled in from data/known-good.tsv.
 KnownGoodList builtinKnownGoodList();
 
-// The entry whose code, size and CRC-32 all match, or null.
-const KnownGoodDump *findKnownGoodDump(const KnownGoodList &list, const char *code,
-                                       uint32_t romSize, uint32_t crc32);
+struct KnownGoodMatch {
+    const KnownGoodDump *dump = nullptr; // the entry of this size and CRC-32, or null
+    bool sha1Matches = false;
+};
+
+// Looks an image up among the entries of its system: GBA entries for a GBA
+// dump, GB and GBC entries otherwise.
+KnownGoodMatch findKnownGoodDump(const KnownGoodList &list, bool gba, uint32_t romSize,
+                                 uint32_t crc32, const uint8_t sha1[20]);
+
+// A list read from a file with the columns of data/known-good.tsv, for a
+// check against a list other than the built-in one.
+class KnownGoodFile {
+public:
+    // False with a message naming the line and field on the first bad row.
+    bool load(const std::string &path, std::string &error);
+    KnownGoodList list() const { return {dumps_.data(), dumps_.size()}; }
+
+private:
+    std::vector<KnownGoodDump> dumps_;
+    std::deque<std::string> titles_; // the entries point into these
+};

@@ -1,6 +1,6 @@
-#include "cli_options.h"
+#include "cli/cli_options.h"
 
-#include "option_tables.h"
+#include "session/option_tables.h"
 
 #include <QCommandLineParser>
 #include <algorithm>
@@ -16,7 +16,7 @@ struct CommandName {
 const CommandName kCommands[] = {
     {"info", CliCommand::Info, false},         {"dump-rom", CliCommand::DumpRom, true},
     {"read-save", CliCommand::ReadSave, true}, {"write-save", CliCommand::WriteSave, true},
-    {"flash", CliCommand::Flash, true},
+    {"flash", CliCommand::Flash, true},        {"check", CliCommand::Check, true},
 };
 
 // The panel's save type rows under the names the command line uses.
@@ -80,8 +80,11 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version(QStringLiteral("version"), QString());
     const QCommandLineOption autoDetect(QStringLiteral("auto"), QString());
     const QCommandLineOption verify(QStringLiteral("verify"), QString());
+    const QCommandLineOption noVerify(QStringLiteral("no-verify"), QString());
+    const QCommandLineOption list(QStringLiteral("list"), QString(), QStringLiteral("file"));
     const QCommandLineOption system(QStringLiteral("system"), QString(), QStringLiteral("gb|gba"));
     const QCommandLineOption mbc(QStringLiteral("mbc"), QString(), QStringLiteral("name"));
     const QCommandLineOption romSize(QStringLiteral("rom-size"), QString(),
@@ -90,7 +93,8 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
                                      QStringLiteral("bytes"));
     const QCommandLineOption saveType(QStringLiteral("save-type"), QString(),
                                       QStringLiteral("type"));
-    parser.addOptions({help, autoDetect, verify, system, mbc, romSize, ramSize, saveType});
+    parser.addOptions(
+        {help, version, autoDetect, verify, noVerify, list, system, mbc, romSize, ramSize, saveType});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -99,11 +103,17 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
         request.help = true;
         return true;
     }
+    if (parser.isSet(version)) {
+        request.version = true;
+        return true;
+    }
 
-    const QCommandLineOption *const valued[] = {&system, &mbc, &romSize, &ramSize, &saveType};
-    std::optional<QString> *const targets[] = {&request.system, &request.mbc, &request.romSize,
-                                               &request.ramSize, &request.saveType};
-    for (int i = 0; i < 5; ++i) {
+    const QCommandLineOption *const valued[] = {&system,  &mbc,      &romSize,
+                                                &ramSize, &saveType, &list};
+    std::optional<QString> *const targets[] = {&request.system,   &request.mbc,
+                                               &request.romSize,  &request.ramSize,
+                                               &request.saveType, &request.knownGoodList};
+    for (int i = 0; i < 6; ++i) {
         const QStringList values = parser.values(*valued[i]);
         if (values.size() > 1) {
             error = QStringLiteral("--%1 is given more than once").arg(valued[i]->names().first());
@@ -114,6 +124,11 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     }
     request.autoDetect = parser.isSet(autoDetect);
     request.verify = parser.isSet(verify);
+    request.noVerify = parser.isSet(noVerify);
+    if (request.verify && request.noVerify) {
+        error = QStringLiteral("--verify and --no-verify exclude each other");
+        return false;
+    }
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
@@ -127,11 +142,36 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     }
     if (found == nullptr) {
         error = QStringLiteral("unknown command '%1'; commands: info, dump-rom, read-save, "
-                               "write-save, flash")
+                               "write-save, flash, check")
                     .arg(positional.first());
         return false;
     }
     request.command = found->command;
+    if (found->command == CliCommand::Check) {
+        request.checkFiles = positional.mid(1);
+        if (request.checkFiles.isEmpty()) {
+            error = QStringLiteral("check takes one or more FILEs");
+            return false;
+        }
+        if (request.checkFiles.contains(QString())) {
+            error = QStringLiteral("FILE must not be empty");
+            return false;
+        }
+        if (request.system || request.mbc || request.romSize || request.ramSize ||
+            request.saveType || request.autoDetect || request.verify || request.noVerify) {
+            error = QStringLiteral("check takes no options but --list");
+            return false;
+        }
+        if (request.knownGoodList && request.knownGoodList->isEmpty()) {
+            error = QStringLiteral("--list: FILE must not be empty");
+            return false;
+        }
+        return true;
+    }
+    if (request.knownGoodList) {
+        error = QStringLiteral("--list applies to check only");
+        return false;
+    }
     const int expected = found->takesFile ? 2 : 1;
     if (positional.size() != expected) {
         error = found->takesFile
@@ -257,8 +297,10 @@ bool applyOptions(const CliRequest &request, PanelChoices &settings, QString &er
             settings.setItem3ByValue(GbRamSizeTable[row].value);
         }
     }
-    if (request.verify)
-        settings.verifyAfterWrite = true;
+    // Without a window to show the check box, a write is read back unless
+    // the user says otherwise: a silent bad write is the costlier mistake.
+    if (request.command == CliCommand::WriteSave || request.command == CliCommand::Flash)
+        settings.verifyAfterWrite = !request.noVerify;
     return true;
 }
 
@@ -270,6 +312,7 @@ QString helpText() {
                "  kavo-cli read-save FILE   [options]\n"
                "  kavo-cli write-save FILE  [options]\n"
                "  kavo-cli flash FILE       [options]\n"
+               "  kavo-cli check FILE...    [--list LIST]\n"
                "\n"
                "Drives the dump board without a window, through the same worker and mapper\n"
                "scripts as the program's GB tab, and prints the same log lines.\n"
@@ -280,6 +323,9 @@ QString helpText() {
                "  read-save   read the save memory into FILE (Read RAM)\n"
                "  write-save  write FILE into the save memory (Write RAM)\n"
                "  flash       program FILE into a rewritable GB/GBC flash cartridge (FLASH)\n"
+               "  check       run a dump's checks on ROM images already on disk, without the\n"
+               "              board: header checks and the known-good list, one block per\n"
+               "              file; exit status 0 only when every file is a known-good dump\n"
                "\n"
                "Options (the settings panel; defaults as the panel starts):\n"
                "  --system gb|gba        cartridge system (default gb)\n"
@@ -294,8 +340,14 @@ QString helpText() {
                "                         Info before the command does; options given as well\n"
                "                         are applied on top of it\n"
                "  --verify               read written data back and compare (Verify the data\n"
-               "                         after writing)\n"
+               "                         after writing); on by default for write-save and\n"
+               "                         flash\n"
+               "  --no-verify            write-save, flash: do not read the data back\n"
+               "  --list LIST            check: the known-good rows of LIST (the columns of\n"
+               "                         the built-in list: system, code, size, crc32, sha1,\n"
+               "                         title) in place of the built-in list\n"
                "  -h, --help             show this text\n"
+               "  --version              show the version of Kavo\n"
                "\n"
                "The board is found among the removable drives; the environment variable\n"
                "KAVO_DRIVES (\"E=/path;F=/other\") names the drives instead. The mapper scripts\n"

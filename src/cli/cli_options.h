@@ -4,21 +4,25 @@
 // the window would give the worker.
 #pragma once
 
-#include "info_report.h"
-#include "panel_choices.h"
+#include "session/info_report.h"
+#include "session/panel_choices.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-enum class CliCommand { Info, DumpRom, ReadSave, WriteSave, Flash };
+enum class CliCommand { Info, DumpRom, ReadSave, WriteSave, Flash, Check };
 
 struct CliRequest {
     CliCommand command = CliCommand::Info;
     QString fileName;
+    QStringList checkFiles;               // check: the dump files, one or more
+    std::optional<QString> knownGoodList; // check: a list file in place of the built-in one
     bool help = false;
+    bool version = false;
     bool autoDetect = false;
     bool verify = false;
+    bool noVerify = false;
     std::optional<QString> system;
     std::optional<QString> mbc;
     std::optional<QString> romSize;

@@ -1,4 +1,4 @@
-#include "log_text.h"
+#include "cli/log_text.h"
 
 #include <QRegularExpression>
 
@@ -14,4 +14,14 @@ QString plainLogText(const QString &line) {
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     return text;
+}
+
+QString terminalSafe(const QString &text) {
+    QString safe = text;
+    for (QChar &c : safe) {
+        const ushort code = c.unicode();
+        if ((code < 0x20 && code != '\n' && code != '\t') || (code >= 0x7F && code <= 0x9F))
+            c = QLatin1Char('?');
+    }
+    return safe;
 }

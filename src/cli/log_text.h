@@ -8,3 +8,7 @@
 // becomes a line break; a trailing line break is dropped, since every line
 // is printed with one of its own. The result may span several lines.
 QString plainLogText(const QString &line);
+
+// text with every control character but the line break and tab replaced by
+// '?': what reaches the terminal must not be able to drive it.
+QString terminalSafe(const QString &text);

@@ -1,20 +1,23 @@
 // kavo-cli: the window's Info, Dump, Read RAM, Write RAM and FLASH commands
 // without a window. The same report, preparation, worker and mapper scripts;
 // the log goes to stdout as plain text, progress to a terminal on stderr.
-#include "cli_options.h"
-#include "commands.h"
-#include "device_link.h"
-#include "famicom_thread.h"
-#include "flash_probe.h"
-#include "follow_info.h"
-#include "info_report.h"
-#include "log_text.h"
-#include "option_tables.h"
-#include "progress_meter.h"
-#include "translation.h"
+#include "cli/check_files.h"
+#include "cli/cli_options.h"
+#include "cli/log_text.h"
+#include "cli/progress_meter.h"
+#include "device/device_link.h"
+#include "session/commands.h"
+#include "session/flash_probe.h"
+#include "session/follow_info.h"
+#include "session/info_report.h"
+#include "session/option_tables.h"
+#include "session/translation.h"
+#include "worker/famicom_thread.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QTranslator>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -33,6 +36,7 @@ const Command &commandFor(CliCommand command) {
         return kWriteRam;
     case CliCommand::Flash:
     case CliCommand::Info:
+    case CliCommand::Check:
         break;
     }
     return kWriteFlash;
@@ -45,7 +49,7 @@ public:
     // One log line as the window would show it.
     void line(const QString &text) {
         meter_.clear();
-        std::fputs(plainLogText(text).toLocal8Bit().constData(), stdout);
+        std::fputs(terminalSafe(plainLogText(text)).toLocal8Bit().constData(), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
         meter_.redraw();
@@ -54,6 +58,33 @@ public:
 private:
     ProgressMeter &meter_;
 };
+
+volatile std::sig_atomic_t cancelRequested = 0;
+
+// The first SIGINT or SIGTERM is the window's Cancel: the run winds down and
+// ends with its failure line, its temporary file removed. The handler only
+// records it and gives both signals back their default, so a second one
+// ends the process at once.
+void onStopSignal(int) {
+    cancelRequested = 1;
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    static const char notice[] = "kavo-cli: canceling; interrupt again to stop at once\n";
+    if (write(STDERR_FILENO, notice, sizeof notice - 1) < 0) {
+        // Nothing to be done about it inside a signal handler.
+    }
+}
+
+// Cancel reaches the worker by polling: its run clears the flag when it
+// starts, and a signal may come before that.
+void forwardCancel(FamicomThread &worker, QObject *context) {
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, [&worker] {
+        if (cancelRequested != 0)
+            worker.canceled();
+    });
+    poll->start(50);
+}
 
 int usageError(const QString &message) {
     std::fprintf(stderr, "kavo-cli: %s\nRun 'kavo-cli --help' for usage.\n",
@@ -92,6 +123,18 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
                        stderr);
             return ExitFailure;
         }
+        // A size the settings cannot hold would back up or overwrite only part
+        // of the save; only the user can say what the cartridge has.
+        const bool usesSave =
+            request.command == CliCommand::ReadSave || request.command == CliCommand::WriteSave;
+        if (found.kind == InfoFindings::GbCartridge && usesSave && !request.ramSize &&
+            !found.gb.ramSizeProblem.isEmpty()) {
+            std::fprintf(stderr,
+                         "kavo-cli: --auto: the header's RAM size (%s) is not offered; name the "
+                         "size with --ram-size\n",
+                         found.gb.ramSizeProblem.toLocal8Bit().constData());
+            return ExitFailure;
+        }
         followInfoFindings(settings, found);
         boardFound = true;
     } else {
@@ -107,9 +150,8 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
     const bool gba = settings.sysType == SysGba;
     const Command &texts = commandFor(request.command);
     worker.operation = gba ? texts.gbaCode : texts.gbCode;
-    if (request.command == CliCommand::Flash && !gba && boardFound) {
+    if (texts.probesGbFlashChip && !gba && boardFound)
         worker.flash16Bit = probeGbFlashChip([&out](const QString &text) { out.line(text); });
-    }
 
     int exitCode = ExitFailure;
     QObject::connect(&worker, &FamicomThread::log, &app,
@@ -127,6 +169,14 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
         QCoreApplication::exit(exitCode);
     });
 
+    if (cancelRequested != 0) {
+        // Stopped before the worker began: nothing was read or written.
+        out.line(mainTabText(texts.startText) + QStringLiteral("\n") + request.fileName);
+        out.line(mainTabText(">Operation failure."));
+        out.line(QStringLiteral("<hr><br>"));
+        return ExitFailure;
+    }
+    forwardCancel(worker, &app);
     worker.start(QThread::NormalPriority);
     // The worker's lines arrive queued, so this one still shows first.
     out.line(mainTabText(texts.startText) + QStringLiteral("\n") + request.fileName);
@@ -151,20 +201,40 @@ int main(int argc, char *argv[]) {
         std::fputs(helpText().toLocal8Bit().constData(), stdout);
         return ExitSuccess;
     }
+    if (request.version) {
+        std::fputs("kavo-cli " KAVO_VERSION "\n", stdout);
+        return ExitSuccess;
+    }
     if (request.command == CliCommand::Info) {
         if (request.system || request.mbc || request.romSize || request.ramSize ||
-            request.saveType || request.autoDetect || request.verify)
+            request.saveType || request.autoDetect || request.verify || request.noVerify)
             return usageError(QStringLiteral("info takes no options"));
     }
 
     ProgressMeter meter(stderr, isatty(fileno(stderr)) != 0);
     Output out(meter);
+    if (request.command == CliCommand::Check) {
+        KnownGoodFile listFile;
+        KnownGoodList list = builtinKnownGoodList();
+        if (request.knownGoodList) {
+            std::string problem;
+            if (!listFile.load(request.knownGoodList->toStdString(), problem))
+                return usageError(QStringLiteral("--list: ") + QString::fromStdString(problem));
+            list = listFile.list();
+        }
+        return checkDumpFiles(request.checkFiles, list,
+                              [&out](const QString &text) { out.line(text); })
+                   ? ExitSuccess
+                   : ExitFailure;
+    }
     if (request.command == CliCommand::Info) {
         const InfoFindings found =
             reportCartridgeInfo([&out](const QString &text) { out.line(text); });
         return found.kind == InfoFindings::Nothing ? ExitFailure : ExitSuccess;
     }
 
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
     PanelChoices settings;
     // Without --auto, or with the system named, every value can be checked
     // against its system before the board is touched; otherwise against both.

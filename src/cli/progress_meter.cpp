@@ -1,4 +1,4 @@
-#include "progress_meter.h"
+#include "cli/progress_meter.h"
 
 #include <algorithm>
 

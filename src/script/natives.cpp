@@ -2,8 +2,8 @@
 
 #include "device/bus_access.h"
 #include "device/transfers.h"
+#include "script/operation.h"
 #include "script/script.h"
-#include "worker/famicom_thread.h"
 
 #include <cstdint>
 
@@ -14,8 +14,9 @@ constexpr const char *kArgumentTypeError = "argument type error";
 constexpr const char *kBufferError = "transfer exceeds buffer";
 constexpr const char *kReadError = "read error";
 constexpr const char *kWriteError = "write error";
+constexpr const char *kCanceled = "canceled";
 
-// Stack slot 1 is `this`, slot 2 the handle (see workerArg); integer
+// Stack slot 1 is `this`, slot 2 the handle (see contextArg); integer
 // arguments follow.
 constexpr SQInteger kFirstIntegerSlot = 3;
 
@@ -23,11 +24,13 @@ constexpr SQInteger kFirstIntegerSlot = 3;
 constexpr uint32_t kGbaReadCap = 0x100000;
 constexpr uint32_t kGbRamBase = 0xA000;
 constexpr int kMaxBusWritePairs = 8;
+constexpr uint32_t kBus16 = 0xFFFFu;
+constexpr uint32_t kBus32 = 0xFFFFFFFFu;
 
 // The common argument checks, in the order scripts see them fail: count,
 // integer types, then the handle.
 SQRESULT takeArguments(HSQUIRRELVM vm, SQInteger scriptArguments, SQInteger *integers,
-                       int integerCount, FamicomThread *&worker) {
+                       int integerCount, OperationContext *&context) {
     if (sq_gettop(vm) - 1 < scriptArguments) {
         return sq_throwerror(vm, kArgumentNumberError);
     }
@@ -38,76 +41,119 @@ SQRESULT takeArguments(HSQUIRRELVM vm, SQInteger scriptArguments, SQInteger *int
         }
         sq_getinteger(vm, slot, &integers[i]);
     }
-    return workerArg(vm, worker);
+    return contextArg(vm, context);
 }
 
-uint32_t low16(SQInteger value) {
-    return static_cast<uint32_t>(value) & 0xFFFFu;
-}
-uint32_t low32(SQInteger value) {
-    return static_cast<uint32_t>(value);
+// How a transfer native reads its (handle, address, length) call: the bus
+// width its address and length are cut to, the bits every address carries,
+// the most one call moves, the size its progress counts towards, and
+// whether the address counts bytes (so that part of a call can be read).
+struct TransferRule {
+    uint32_t mask;
+    uint32_t addressBits;
+    uint32_t lengthCap;
+    int OperationContext::*progressTotal;
+    bool byteAddressed;
+};
+
+struct TransferCall {
+    OperationContext *context = nullptr;
+    uint32_t address = 0;
+    uint32_t length = 0;
+};
+
+SQRESULT takeTransfer(HSQUIRRELVM vm, const TransferRule &rule, TransferCall &call) {
+    SQInteger arguments[2] = {};
+    if (SQ_FAILED(takeArguments(vm, 3, arguments, 2, call.context))) {
+        return SQ_ERROR;
+    }
+    call.address = (static_cast<uint32_t>(arguments[0]) & rule.mask) | rule.addressBits;
+    call.length = static_cast<uint32_t>(arguments[1]) & rule.mask;
+    if (call.length > rule.lengthCap) {
+        call.length = rule.lengthCap;
+    }
+    return 0;
 }
 
-bool fitsBuffer(const FamicomThread *worker, uint32_t length) {
-    return static_cast<uint64_t>(worker->transferred) + length <= worker->buffer.size();
+bool fitsBuffer(const OperationContext *context, uint32_t length) {
+    return static_cast<uint64_t>(context->transferred) + length <= context->buffer.size();
 }
 
 // A read must deliver every byte asked for; a short one would leave a gap
-// in the image that nothing else notices.
-SQRESULT readIntoBuffer(HSQUIRRELVM vm, FamicomThread *worker, BusTransfer routine,
-                        uint32_t address, uint32_t length, int progressMaximum) {
-    if (!fitsBuffer(worker, length)) {
+// in the image that nothing else notices. A read wholly below fetchFrom is
+// counted without reaching the board: the script still walks its banks,
+// but only the range asked for is read.
+SQInteger readNative(HSQUIRRELVM vm, BusTransfer routine, const TransferRule &rule) {
+    TransferCall call;
+    if (SQ_FAILED(takeTransfer(vm, rule, call))) {
+        return SQ_ERROR;
+    }
+    OperationContext *context = call.context;
+    // Cancel ends a transfer between two blocks, never inside one.
+    if (context->cancelled()) {
+        return sq_throwerror(vm, kCanceled);
+    }
+    if (!fitsBuffer(context, call.length)) {
         return sq_throwerror(vm, kBufferError);
     }
-    const int delivered = routine(address, worker->buffer.data() + worker->transferred, length);
-    if (delivered < 0 || static_cast<uint32_t>(delivered) < length) {
-        return sq_throwerror(vm, kReadError);
+    const int64_t end = static_cast<int64_t>(context->transferred) + call.length;
+    if (end > context->fetchFrom) {
+        const uint32_t skip = rule.byteAddressed && context->transferred < context->fetchFrom
+                                  ? static_cast<uint32_t>(context->fetchFrom - context->transferred)
+                                  : 0;
+        const uint32_t wanted = call.length - skip;
+        const int delivered = routine(call.address + skip,
+                                      context->buffer.data() + context->transferred + skip, wanted);
+        if (delivered < 0 || static_cast<uint32_t>(delivered) < wanted) {
+            return sq_throwerror(vm, kReadError);
+        }
     }
-    worker->transferred += static_cast<int>(length);
-    emit worker->set_progress(worker->transferred, progressMaximum);
+    context->transferred += static_cast<int>(call.length);
+    context->setProgress(context->transferred, context->*rule.progressTotal);
     return 0;
 }
 
 // A write the board did not take must not count as written. A length of 0
 // writes nothing and has nothing to fail.
-SQRESULT writeFromBuffer(HSQUIRRELVM vm, FamicomThread *worker, BusConstTransfer routine,
-                         uint32_t address, uint32_t length, int progressMaximum) {
-    if (!fitsBuffer(worker, length)) {
+SQInteger writeNative(HSQUIRRELVM vm, BusConstTransfer routine, const TransferRule &rule) {
+    TransferCall call;
+    if (SQ_FAILED(takeTransfer(vm, rule, call))) {
+        return SQ_ERROR;
+    }
+    OperationContext *context = call.context;
+    // Cancel ends a transfer between two blocks, never inside one.
+    if (context->cancelled()) {
+        return sq_throwerror(vm, kCanceled);
+    }
+    if (!fitsBuffer(context, call.length)) {
         return sq_throwerror(vm, kBufferError);
     }
-    const int written = routine(address, worker->buffer.data() + worker->transferred, length);
-    if (length > 0 && written <= 0) {
+    const int written =
+        routine(call.address, context->buffer.data() + context->transferred, call.length);
+    if (call.length > 0 && written <= 0) {
         return sq_throwerror(vm, kWriteError);
     }
-    worker->transferred += static_cast<int>(length);
-    emit worker->set_progress(worker->transferred, progressMaximum);
+    context->transferred += static_cast<int>(call.length);
+    context->setProgress(context->transferred, context->*rule.progressTotal);
     return 0;
 }
+
+constexpr TransferRule kGbRomRule{kBus16, 0, kBus16, &OperationContext::romSize, true};
+// Cartridge RAM sits at 0xA000-0xBFFF: an offset and a full bus address
+// name the same byte.
+constexpr TransferRule kGbRamRule{kBus16, kGbRamBase, kBus16, &OperationContext::ramSize, true};
+// GBA ROM addresses count halfwords.
+constexpr TransferRule kGbaRomRule{kBus32, 0, kGbaReadCap, &OperationContext::romSize, false};
+constexpr TransferRule kGbaSaveRule{kBus32, 0, kBus32, &OperationContext::ramSize, true};
 
 } // namespace
 
 SQInteger nativeGbCpuRead(HSQUIRRELVM vm) {
-    SQInteger arguments[2];
-    FamicomThread *worker = nullptr;
-    if (SQ_FAILED(takeArguments(vm, 3, arguments, 2, worker))) {
-        return SQ_ERROR;
-    }
-    return readIntoBuffer(vm, worker, busAccess().gbRead, low16(arguments[0]), low16(arguments[1]),
-                          worker->romSize);
+    return readNative(vm, busAccess().gbRead, kGbRomRule);
 }
 
 SQInteger nativeGbaCpuRead(HSQUIRRELVM vm) {
-    SQInteger arguments[2];
-    FamicomThread *worker = nullptr;
-    if (SQ_FAILED(takeArguments(vm, 3, arguments, 2, worker))) {
-        return SQ_ERROR;
-    }
-    uint32_t length = low32(arguments[1]);
-    if (length > kGbaReadCap) {
-        length = kGbaReadCap;
-    }
-    return readIntoBuffer(vm, worker, busAccess().gbaRomRead, low32(arguments[0]), length,
-                          worker->romSize);
+    return readNative(vm, busAccess().gbaRomRead, kGbaRomRule);
 }
 
 SQInteger nativeCpuWrite(HSQUIRRELVM vm) {
@@ -144,35 +190,15 @@ SQInteger nativeCpuWrite(HSQUIRRELVM vm) {
 }
 
 SQInteger nativeRamRead(HSQUIRRELVM vm) {
-    SQInteger arguments[2];
-    FamicomThread *worker = nullptr;
-    if (SQ_FAILED(takeArguments(vm, 3, arguments, 2, worker))) {
-        return SQ_ERROR;
-    }
-    return readIntoBuffer(vm, worker, busAccess().gbaSaveRead, low32(arguments[0]),
-                          low32(arguments[1]), worker->ramSize);
+    return readNative(vm, busAccess().gbaSaveRead, kGbaSaveRule);
 }
 
 SQInteger nativeGbRamWrite(HSQUIRRELVM vm) {
-    SQInteger arguments[2];
-    FamicomThread *worker = nullptr;
-    if (SQ_FAILED(takeArguments(vm, 3, arguments, 2, worker))) {
-        return SQ_ERROR;
-    }
-    // Cartridge RAM sits at 0xA000-0xBFFF: an offset and a full bus address
-    // name the same byte.
-    return writeFromBuffer(vm, worker, busAccess().gbRamWrite, low16(arguments[0]) | kGbRamBase,
-                           low16(arguments[1]), worker->ramSize);
+    return writeNative(vm, busAccess().gbRamWrite, kGbRamRule);
 }
 
 SQInteger nativeGbaRamWrite(HSQUIRRELVM vm) {
-    SQInteger arguments[2];
-    FamicomThread *worker = nullptr;
-    if (SQ_FAILED(takeArguments(vm, 3, arguments, 2, worker))) {
-        return SQ_ERROR;
-    }
-    return writeFromBuffer(vm, worker, busAccess().gbaSaveWrite, low32(arguments[0]),
-                           low32(arguments[1]), worker->ramSize);
+    return writeNative(vm, busAccess().gbaSaveWrite, kGbaSaveRule);
 }
 
 SQInteger nativeRamErase(HSQUIRRELVM) {
@@ -181,19 +207,13 @@ SQInteger nativeRamErase(HSQUIRRELVM) {
 }
 
 SQInteger nativeRomWrite(HSQUIRRELVM vm) {
-    SQInteger arguments[2];
-    FamicomThread *worker = nullptr;
-    if (SQ_FAILED(takeArguments(vm, 3, arguments, 2, worker))) {
-        return SQ_ERROR;
-    }
-    return writeFromBuffer(vm, worker, busAccess().gbFlashWrite, low16(arguments[0]),
-                           low16(arguments[1]), worker->romSize);
+    return writeNative(vm, busAccess().gbFlashWrite, kGbRomRule);
 }
 
 SQInteger nativeRomFlashCfg(HSQUIRRELVM vm) {
     SQInteger mode = 0;
-    FamicomThread *worker = nullptr;
-    if (SQ_FAILED(takeArguments(vm, 2, &mode, 1, worker))) {
+    OperationContext *context = nullptr;
+    if (SQ_FAILED(takeArguments(vm, 2, &mode, 1, context))) {
         return SQ_ERROR;
     }
     selectFlashVariant(static_cast<int>(mode & 1));

@@ -1,5 +1,5 @@
 // The functions a mapper script calls to reach the cartridge. Each moves
-// bytes between a bus routine and the worker's buffer at its running
+// bytes between a bus routine and the operation's buffer at its running
 // position `transferred`, and reports progress after every transfer.
 #pragma once
 

@@ -3,14 +3,15 @@
 #include "device/bus_access.h"
 #include "device/transfers.h"
 #include "script/natives.h"
+#include "script/operation.h"
 #include "script/script.h"
-#include "worker/famicom_thread.h"
 
 #include <sqstdio.h>
 
 #include <QByteArray>
 #include <QObject>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -52,9 +53,9 @@ bool nativesFor(int operation, std::vector<NativeBinding> &natives) {
     }
 }
 
-// With verification on, the writes also get the read native their script's
-// dump entry needs to read the written range back.
-void addVerifyNatives(int operation, std::vector<NativeBinding> &natives) {
+// Writes also get the read native their script's dump entry needs to read
+// the written range back.
+void addReadBackNatives(int operation, std::vector<NativeBinding> &natives) {
     switch (operation) {
     case OpGbWriteSave:
     case OpGbFlashRom:
@@ -69,148 +70,214 @@ void addVerifyNatives(int operation, std::vector<NativeBinding> &natives) {
 }
 
 // Runner texts are translated in the generic object context.
-void say(FamicomThread *worker, const QString &text) {
-    emit worker->log(text);
+void say(const OperationContext *context, const QString &text) {
+    context->say(text);
 }
 
 enum class EraseTarget { GbRom, GbaSave };
 
-// A chip erase gives no completion signal: the only sign is that the
-// first byte reads 0xFF. Polls once a second until it does, or until the
-// user cancels. A read that fails leaves the probe at 0, never "erased".
-bool awaitErase(FamicomThread *worker, EraseTarget target) {
+// Polling this long without the chip reading erased earns one line: a chip
+// that never will (a plain ROM cartridge, a chip that refused) would
+// otherwise hold the run without a word, and only Cancel ends it.
+constexpr auto kSlowEraseNotice = std::chrono::seconds(30);
+
+// A chip erase gives no completion signal: the only sign is that the first
+// byte reads 0xFF. Polls once a second until it does or the user cancels.
+// A poll the board does not answer ends the wait as a failure: with the
+// board gone it would otherwise read "not yet" forever.
+bool awaitErase(OperationContext *context, EraseTarget target) {
+    const auto start = context->clock.now();
+    bool noticed = false;
     for (;;) {
-        delayMs(1000);
+        context->clock.sleep(std::chrono::seconds(1));
         uint8_t probe[10] = {};
-        if (target == EraseTarget::GbRom) {
-            busAccess().gbRead(0, probe, 1);
-        } else {
-            readGbaSram(0, probe, sizeof probe);
+        const bool answered = target == EraseTarget::GbRom
+                                  ? busAccess().gbRead(0, probe, 1) == 1
+                                  : readGbaSram(0, probe, sizeof probe) == int(sizeof probe);
+        if (!answered) {
+            say(context, QObject::tr("The board did not answer while waiting for the erase."));
+            return false;
         }
         if (probe[0] == 0xFF) {
             return true;
         }
-        if (worker->cancelFlag == 1) {
+        if (context->cancelled()) {
             return false;
+        }
+        if (!noticed && context->clock.now() - start >= kSlowEraseNotice) {
+            noticed = true;
+            say(context, QObject::tr("The chip still does not read erased after 30 s. Cancel "
+                                     "ends the wait."));
         }
     }
 }
 
-bool callEntry(HSQUIRRELVM vm, FamicomThread *worker, const char *name, int32_t a, int32_t b) {
-    return SQ_SUCCEEDED(callScriptEntry(vm, name, worker, {a, b}));
+bool callEntry(HSQUIRRELVM vm, OperationContext *context, const char *name, int32_t a, int32_t b) {
+    return SQ_SUCCEEDED(callScriptEntry(vm, name, context, {a, b}));
 }
 
-// Reads the range just written back through the script's own dump entry
-// into a second buffer and compares. The written data stay in the worker's
-// buffer; `transferred` ends as the count of every byte moved, both ways.
-bool verifyWritten(HSQUIRRELVM vm, FamicomThread *worker, const char *dumpEntry, int32_t size) {
-    std::vector<uint8_t> other(worker->buffer.size(), 0);
-    worker->buffer.swap(other); // the natives now fill a cleared buffer
-    const int movedBefore = worker->transferred;
-    worker->transferred = 0;
-    const bool readOk = callEntry(vm, worker, dumpEntry, size, size);
-    const size_t readCount = static_cast<size_t>(worker->transferred);
-    worker->buffer.swap(other); // written data back; `other` holds what was read
-    worker->transferred = movedBefore + worker->transferred;
-
-    const size_t expected = std::min(static_cast<size_t>(size), worker->buffer.size());
-    // A read that failed or stopped early fails where it stopped, unless a
-    // difference comes first.
-    const size_t compared = std::min(readCount, expected);
-    const auto difference =
-        std::mismatch(worker->buffer.begin(), worker->buffer.begin() + static_cast<long>(compared),
-                      other.begin());
-    const size_t failedAt = static_cast<size_t>(difference.first - worker->buffer.begin());
-    if (readOk && failedAt == expected) {
-        say(worker, QObject::tr("Verify OK."));
+// A script that moved less (or more) than the size asked leaves part of
+// the image as zeros, or part of the cartridge unwritten, without an error.
+bool movedAll(const OperationContext *context, int movedBefore, int asked) {
+    const int moved = context->transferred - movedBefore;
+    if (moved == asked) {
         return true;
     }
-    say(worker, QObject::tr("Verify failed at 0x%1.")
-                    .arg(QString::number(static_cast<qulonglong>(failedAt), 16).toUpper()));
+    say(context, QObject::tr("The script moved %1 bytes of the %2 asked.").arg(moved).arg(asked));
     return false;
 }
 
-bool writeSave(HSQUIRRELVM vm, FamicomThread *worker) {
-    say(worker, QObject::tr("Start write save..."));
-    const bool ok = callEntry(vm, worker, "save_write", worker->ramSize, worker->ramSize);
-    say(worker, QObject::tr("Write save finish."));
-    if (ok && worker->verify) {
-        return verifyWritten(vm, worker, "save_dump", worker->ramSize);
+// An integer the script sets at its top level, or fallback.
+SQInteger scriptInteger(HSQUIRRELVM vm, const char *name, SQInteger fallback) {
+    const SQInteger top = sq_gettop(vm);
+    SQInteger value = fallback;
+    sq_pushroottable(vm);
+    sq_pushstring(vm, name, -1);
+    if (SQ_SUCCEEDED(sq_get(vm, -2)) && sq_gettype(vm, -1) == OT_INTEGER) {
+        sq_getinteger(vm, -1, &value);
     }
-    return ok;
+    sq_settop(vm, top);
+    return value;
+}
+
+// The most a write reads back when the user did not ask for verification.
+constexpr int kTailBlock = 0x1000;
+
+// Reads back bytes [from, size) of what was just written through the
+// script's own dump entry into a second buffer and compares. Reads below
+// `from` are skipped, the bank switches around them are not. The written
+// data stay in the context's buffer; `transferred` ends as the count of
+// every byte moved, both ways. A script may set `save_compare_mask` for
+// saves whose cells keep fewer than eight bits.
+bool compareReadBack(HSQUIRRELVM vm, OperationContext *context, const char *dumpEntry, int32_t size,
+                     int32_t from, bool sayOk) {
+    const auto mask = static_cast<uint8_t>(
+        context->operation == OpGbWriteSave ? scriptInteger(vm, "save_compare_mask", 0xFF) : 0xFF);
+    std::vector<uint8_t> other(context->buffer.size(), 0);
+    context->buffer.swap(other); // the natives now fill a cleared buffer
+    const int movedBefore = context->transferred;
+    context->transferred = 0;
+    context->fetchFrom = from;
+    const bool readOk = callEntry(vm, context, dumpEntry, size, size);
+    const size_t readCount = static_cast<size_t>(context->transferred);
+    context->fetchFrom = 0;
+    context->buffer.swap(other); // written data back; `other` holds what was read
+    context->transferred = movedBefore + std::max(0, context->transferred - from);
+
+    const size_t expected = std::min(static_cast<size_t>(size), context->buffer.size());
+    // A read that failed or stopped early fails where it stopped, unless a
+    // difference comes first.
+    const size_t compared = std::min(readCount, expected);
+    size_t failedAt = std::min(static_cast<size_t>(from), compared);
+    while (failedAt < compared && ((context->buffer[failedAt] ^ other[failedAt]) & mask) == 0) {
+        ++failedAt;
+    }
+    if (readOk && failedAt == expected) {
+        if (sayOk) {
+            say(context, QObject::tr("Verify OK."));
+        }
+        return true;
+    }
+    say(context, QObject::tr("Verify failed at 0x%1.")
+                     .arg(QString::number(static_cast<qulonglong>(failedAt), 16).toUpper()));
+    return false;
+}
+
+// Every write ends with a read-back: the whole range with verification on,
+// else its last block. A board gone mid-write or a chip that ignored its
+// program commands reports no error of its own.
+bool checkWritten(HSQUIRRELVM vm, OperationContext *context, const char *dumpEntry, int32_t size) {
+    if (context->verify) {
+        return compareReadBack(vm, context, dumpEntry, size, 0, true);
+    }
+    return compareReadBack(vm, context, dumpEntry, size, std::max(0, size - kTailBlock), false);
+}
+
+bool writeSave(HSQUIRRELVM vm, OperationContext *context) {
+    say(context, QObject::tr("Start write save..."));
+    const int before = context->transferred;
+    const bool ok = callEntry(vm, context, "save_write", context->ramSize, context->ramSize);
+    say(context, QObject::tr("Write save finish."));
+    return ok && movedAll(context, before, context->ramSize) &&
+           checkWritten(vm, context, "save_dump", context->ramSize);
 }
 
 } // namespace
 
-bool runOperationScript(FamicomThread *worker) {
+bool runOperationScript(OperationContext *context) {
     std::vector<NativeBinding> natives;
-    if (!nativesFor(worker->operation, natives)) {
-        say(worker, QObject::tr("Unknow operate!"));
+    if (!nativesFor(context->operation, natives)) {
+        say(context, QObject::tr("Unknow operate!"));
         return false;
     }
-    if (worker->verify) {
-        addVerifyNatives(worker->operation, natives);
-    }
-    HSQUIRRELVM vm = createScriptVm(worker);
+    addReadBackNatives(context->operation, natives);
+    HSQUIRRELVM vm = createScriptVm(context);
     for (const NativeBinding &native : natives) {
         registerNative(vm, native.name, native.function);
     }
-    const bool ok = dispatchOperation(vm, worker);
+    const bool ok = dispatchOperation(vm, context);
     sq_pop(vm, 1);
     sq_close(vm);
     return ok;
 }
 
-bool dispatchOperation(HSQUIRRELVM vm, FamicomThread *worker) {
-    const QByteArray path = worker->scriptPath.toLocal8Bit();
+bool dispatchOperation(HSQUIRRELVM vm, OperationContext *context) {
+    const QByteArray path = context->scriptPath.toLocal8Bit();
     if (SQ_FAILED(sqstd_dofile(vm, path.constData(), SQFalse, SQTrue))) {
-        say(worker, QObject::tr("dump core script error\n"));
+        say(context, QObject::tr("dump core script error\n"));
         return false;
     }
 
-    switch (worker->operation) {
+    switch (context->operation) {
     case OpGbDumpRom:
     case OpGbaDumpRom: {
-        say(worker, QObject::tr("Start dump rom..."));
-        const bool ok = callEntry(vm, worker, "cpu_dump", worker->romSize, worker->romSize);
-        say(worker, QObject::tr("Dump rom finish."));
-        return ok;
+        say(context, QObject::tr("Start dump rom..."));
+        const int before = context->transferred;
+        const bool ok = callEntry(vm, context, "cpu_dump", context->romSize, context->romSize);
+        say(context, QObject::tr("Dump rom finish."));
+        return ok && movedAll(context, before, context->romSize);
     }
     case OpGbDumpSave:
     case OpGbaDumpSave: {
-        say(worker, QObject::tr("Start dump save..."));
-        const bool ok = callEntry(vm, worker, "save_dump", worker->ramSize, worker->ramSize);
-        say(worker, QObject::tr("Dump save finish."));
-        return ok;
+        say(context, QObject::tr("Start dump save..."));
+        const int before = context->transferred;
+        const bool ok = callEntry(vm, context, "save_dump", context->ramSize, context->ramSize);
+        say(context, QObject::tr("Dump save finish."));
+        return ok && movedAll(context, before, context->ramSize);
     }
     case OpGbWriteSave:
-        return writeSave(vm, worker);
+        return writeSave(vm, context);
     case OpGbaWriteSave:
-        if (worker->gbaRamType == 1) {
-            say(worker, QObject::tr("Start erase flash chip..."));
-            eraseGbaSave();
-            if (!awaitErase(worker, EraseTarget::GbaSave)) {
+        if (context->gbaRamType == 1) {
+            say(context, QObject::tr("Start erase flash chip..."));
+            if (eraseGbaSave() == 0) {
+                say(context, QObject::tr("Erase flash chip failed."));
                 return false;
             }
-            say(worker, QObject::tr("Erase flash chip finish."));
+            if (!awaitErase(context, EraseTarget::GbaSave)) {
+                return false;
+            }
+            say(context, QObject::tr("Erase flash chip finish."));
         }
-        return writeSave(vm, worker);
+        return writeSave(vm, context);
     case OpGbFlashRom: {
-        say(worker, QObject::tr("Start erase flash chip..."));
-        // The erase wait decides: a script whose erase entry fails or is
-        // missing still gets its flash call once the chip reads blank.
-        callEntry(vm, worker, "cpu_erase", worker->romSize, worker->flash16Bit);
-        if (!awaitErase(worker, EraseTarget::GbRom)) {
+        say(context, QObject::tr("Start erase flash chip..."));
+        // An erase the script refused (or cannot do) erased nothing: waiting
+        // for the chip to read blank could last forever.
+        if (!callEntry(vm, context, "cpu_erase", context->romSize, context->flash16Bit)) {
+            say(context, QObject::tr("Erase flash chip failed."));
             return false;
         }
-        say(worker, QObject::tr("Erase flash chip finish."));
-        say(worker, QObject::tr("Start flash ROM..."));
-        const bool ok = callEntry(vm, worker, "cpu_flash", worker->romSize, worker->romSize);
-        say(worker, QObject::tr("Flash ROM finish."));
-        if (ok && worker->verify) {
-            return verifyWritten(vm, worker, "cpu_dump", worker->romSize);
+        if (!awaitErase(context, EraseTarget::GbRom)) {
+            return false;
         }
-        return ok;
+        say(context, QObject::tr("Erase flash chip finish."));
+        say(context, QObject::tr("Start flash ROM..."));
+        const int before = context->transferred;
+        const bool ok = callEntry(vm, context, "cpu_flash", context->romSize, context->romSize);
+        say(context, QObject::tr("Flash ROM finish."));
+        return ok && movedAll(context, before, context->romSize) &&
+               checkWritten(vm, context, "cpu_dump", context->romSize);
     }
     default:
         return false;

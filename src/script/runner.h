@@ -3,12 +3,12 @@
 
 #include <squirrel.h>
 
-class FamicomThread;
+struct OperationContext;
 
 // Creates a VM, binds the operation's natives, runs the script's entry
 // points and closes the VM. True when the entry points succeeded.
-bool runOperationScript(FamicomThread *worker);
+bool runOperationScript(OperationContext *context);
 
 // Loads the script file into vm and calls the operation's entry points,
 // framing each step with a log line.
-bool dispatchOperation(HSQUIRRELVM vm, FamicomThread *worker);
+bool dispatchOperation(HSQUIRRELVM vm, OperationContext *context);

@@ -1,6 +1,6 @@
 #include "script/script.h"
 
-#include "worker/famicom_thread.h"
+#include "script/operation.h"
 
 #include <sqstdaux.h>
 #include <sqstdio.h>
@@ -20,10 +20,10 @@ constexpr size_t kPrintLimit = 1022;
 
 } // namespace
 
-HSQUIRRELVM createScriptVm(FamicomThread *worker) {
+HSQUIRRELVM createScriptVm(OperationContext *context) {
     HSQUIRRELVM vm = sq_open(kInitialStack);
-    if (worker) {
-        sq_setforeignptr(vm, worker);
+    if (context) {
+        sq_setforeignptr(vm, context);
         sq_setprintfunc(vm, logPrint, logPrint);
     } else {
         sq_setprintfunc(vm, nullPrint, nullPrint);
@@ -42,7 +42,7 @@ void registerNative(HSQUIRRELVM vm, const char *name, SQFUNCTION fn) {
     sq_pop(vm, 1);
 }
 
-SQRESULT callScriptEntry(HSQUIRRELVM vm, const char *name, FamicomThread *worker,
+SQRESULT callScriptEntry(HSQUIRRELVM vm, const char *name, OperationContext *context,
                          std::initializer_list<int32_t> values) {
     const SQInteger top = sq_gettop(vm);
     sq_pushroottable(vm);
@@ -50,7 +50,7 @@ SQRESULT callScriptEntry(HSQUIRRELVM vm, const char *name, FamicomThread *worker
     SQRESULT result = -1;
     if (SQ_SUCCEEDED(sq_get(vm, -2))) {
         sq_pushroottable(vm);
-        sq_pushuserpointer(vm, worker);
+        sq_pushuserpointer(vm, context);
         for (int32_t value : values) {
             sq_pushinteger(vm, value);
         }
@@ -66,29 +66,32 @@ void logPrint(HSQUIRRELVM vm, const SQChar *format, ...) {
     va_start(args, format);
     std::vsnprintf(text, kPrintLimit + 1, format, args);
     va_end(args);
-    auto *worker = static_cast<FamicomThread *>(sq_getforeignptr(vm));
-    if (worker) {
-        emit worker->log(QString::fromUtf8(text));
+    const auto *context = static_cast<const OperationContext *>(sq_getforeignptr(vm));
+    if (context) {
+        context->say(QString::fromUtf8(text));
     }
 }
 
 void nullPrint(HSQUIRRELVM, const SQChar *, ...) {}
 
-SQRESULT workerArg(HSQUIRRELVM vm, FamicomThread *&worker) {
+SQRESULT contextArg(HSQUIRRELVM vm, OperationContext *&context) {
     SQUserPointer pointer = nullptr;
     if (sq_gettop(vm) < 2 || sq_gettype(vm, 2) != OT_USERPOINTER ||
         SQ_FAILED(sq_getuserpointer(vm, 2, &pointer))) {
         return sq_throwerror(vm, "1st argument must be d (userpointer)");
     }
-    worker = static_cast<FamicomThread *>(pointer);
+    context = static_cast<OperationContext *>(pointer);
     return 0;
 }
 
-void delayMs(int ms) {
+WaitClock systemWaitClock() {
     // A monotonic clock: neither midnight nor a change of the system time
     // can shorten or stretch the wait.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_until(deadline);
-    }
+    return {[] { return std::chrono::steady_clock::now(); },
+            [](std::chrono::milliseconds span) {
+                const auto deadline = std::chrono::steady_clock::now() + span;
+                while (std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_until(deadline);
+                }
+            }};
 }

@@ -1,7 +1,7 @@
-#include "firmware_update_tab.h"
+#include "ui/firmware_update_tab.h"
 
-#include "console.h"
-#include "update_thread.h"
+#include "ui/console.h"
+#include "ui/update_thread.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -60,17 +60,10 @@ void FirmwareUpdateTab::setEnabledButtons(bool stan) {
 }
 
 void FirmwareUpdateTab::setProgress(int ile, int max) {
-    progressBar->setMinimum(0);
-    progressBar->setMaximum(max);
-    progressBar->setValue(ile);
+    showProgress(progressBar, ile, max);
 }
 
 void FirmwareUpdateTab::print_error(int err) {
-    if (err == 0)
-        info(tr(">Operation failure."));
-    else if (err == 1)
-        info(tr(">Success!"));
-    info(QStringLiteral("<hr><br>"));
-    setProgress(0, 1);
+    showRunEnd(logView, progressBar, err, tr(">Success!"), tr(">Operation failure."));
     updateButton->setEnabled(true);
 }

@@ -1,8 +1,8 @@
-#include "main_tab.h"
+#include "ui/main_tab.h"
 
-#include "console.h"
-#include "famicom_thread.h"
-#include "settings.h"
+#include "ui/console.h"
+#include "ui/settings.h"
+#include "worker/famicom_thread.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -93,9 +93,7 @@ void MainTab::info(const QString &text) {
 }
 
 void MainTab::setProgress(int ile, int max) {
-    progressBar->setMinimum(0);
-    progressBar->setMaximum(max);
-    progressBar->setValue(ile);
+    showProgress(progressBar, ile, max);
 }
 
 void MainTab::setEnabledButtons(bool stan) {
@@ -113,11 +111,6 @@ void MainTab::holdCommands(bool held) {
 }
 
 void MainTab::print_error(int err) {
-    if (err == 0)
-        info(tr(">Operation failure."));
-    else if (err == 1)
-        info(tr(">Success!"));
-    info(QStringLiteral("<hr><br>"));
-    setProgress(0, 1);
+    showRunEnd(logView, progressBar, err, tr(">Success!"), tr(">Operation failure."));
     setEnabledButtons(true);
 }

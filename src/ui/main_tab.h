@@ -9,6 +9,7 @@
 
 class Console;
 class FamicomThread;
+struct Command;
 class QProgressBar;
 class QPushButton;
 class Settings;
@@ -36,6 +37,8 @@ public:
 
 public slots:
     void push_info();
+    // The four cartridge commands, each a row of session/commands.h run
+    // through runCommand.
     void push_read_rom();
     void push_read_ram();
     void push_write_flash();
@@ -49,6 +52,9 @@ private:
     // Script path, bus mode, checks, then the settings copied into the
     // worker; true when the worker is ready to start.
     bool prepareOperation(const QString &fileName);
+    QString askFile(const Command &command, bool gba);
+    // Asks for the file, prepares and starts the worker.
+    void runCommand(const Command &command);
 
     Settings *settingsPanel = nullptr;
     Console *logView = nullptr;

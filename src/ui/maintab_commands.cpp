@@ -1,90 +1,62 @@
-// The four cartridge commands (Dump, Read RAM, Write RAM, FLASH), their shared
-// preparation step and the flash-chip query that FLASH makes for GB/GBC.
-#include "main_tab.h"
+// The four cartridge commands (Dump, Read RAM, Write RAM, FLASH): one path
+// from the button to the running worker, with the shared preparation step and
+// the flash-chip query that FLASH makes for GB/GBC.
+#include "ui/main_tab.h"
 
-#include "commands.h"
-#include "famicom_thread.h"
-#include "flash_probe.h"
-#include "option_tables.h"
-#include "settings.h"
+#include "session/commands.h"
+#include "session/flash_probe.h"
+#include "session/option_tables.h"
+#include "ui/settings.h"
+#include "worker/famicom_thread.h"
 
 #include <QFileDialog>
 #include <QString>
 #include <QThread>
 
-namespace {
-
-bool isGba(MainTab &tab) {
-    return tab.settings()->getSysType() == SysGba;
-}
-
-QString askFile(MainTab &tab, const Command &command, bool gba) {
-    const QString caption = MainTab::tr(command.caption);
-    const QString filter = MainTab::tr(gba ? command.gbaFilter : command.gbFilter);
-    if (tab.fileDialog)
-        return tab.fileDialog(command.saveDialog, caption, filter);
+QString MainTab::askFile(const Command &command, bool gba) {
+    const QString caption = tr(command.caption);
+    const QString filter = tr(gba ? command.gbaFilter : command.gbFilter);
+    if (fileDialog)
+        return fileDialog(command.saveDialog, caption, filter);
     if (command.saveDialog)
-        return QFileDialog::getSaveFileName(&tab, caption, QStringLiteral("."), filter);
-    return QFileDialog::getOpenFileName(&tab, caption, QStringLiteral("."), filter);
+        return QFileDialog::getSaveFileName(this, caption, QStringLiteral("."), filter);
+    return QFileDialog::getOpenFileName(this, caption, QStringLiteral("."), filter);
 }
-
-// The page goes Busy before the worker starts, and the start line is logged
-// after it: the worker's own lines arrive queued, so this one still shows first.
-void startCommand(MainTab &tab, const Command &command, const QString &fileName) {
-    tab.setEnabledButtons(false);
-    tab.worker()->start(QThread::NormalPriority);
-    tab.info(MainTab::tr(command.startText) + QStringLiteral("\n") + fileName);
-}
-
-// FLASH for GB/GBC asks the chip for its width first; the size it reports
-// is only shown, the write goes by the file.
-void probeFlashChip(MainTab &tab) {
-    FamicomThread *worker = tab.worker();
-    worker->operation = OpGbFlashRom;
-    worker->flash16Bit = probeGbFlashChip([&tab](const QString &line) { tab.info(line); });
-}
-
-} // namespace
 
 void MainTab::push_read_rom() {
-    const bool gba = isGba(*this);
-    const QString name = askFile(*this, kReadRom, gba);
-    if (!prepareOperation(name))
-        return;
-    thread->operation = gba ? kReadRom.gbaCode : kReadRom.gbCode;
-    startCommand(*this, kReadRom, name);
+    runCommand(kReadRom);
 }
 
 void MainTab::push_read_ram() {
-    const bool gba = isGba(*this);
-    const QString name = askFile(*this, kReadRam, gba);
-    if (!prepareOperation(name))
-        return;
-    thread->operation = gba ? kReadRam.gbaCode : kReadRam.gbCode;
-    startCommand(*this, kReadRam, name);
+    runCommand(kReadRam);
 }
 
 void MainTab::push_write_flash() {
-    const bool gba = isGba(*this);
-    const QString name = askFile(*this, kWriteFlash, gba);
-    if (!prepareOperation(name))
-        return;
-    // GBA has no flash write; the run refuses it after reading the file, and
-    // flash16Bit keeps whatever the last GB probe found.
-    if (gba)
-        thread->operation = kWriteFlash.gbaCode;
-    else
-        probeFlashChip(*this);
-    startCommand(*this, kWriteFlash, name);
+    runCommand(kWriteFlash);
 }
 
 void MainTab::push_write_ram() {
-    const bool gba = isGba(*this);
-    const QString name = askFile(*this, kWriteRam, gba);
+    runCommand(kWriteRam);
+}
+
+void MainTab::runCommand(const Command &command) {
+    const bool gba = settingsPanel->getSysType() == SysGba;
+    const QString name = askFile(command, gba);
     if (!prepareOperation(name))
         return;
-    thread->operation = gba ? kWriteRam.gbaCode : kWriteRam.gbCode;
-    startCommand(*this, kWriteRam, name);
+    thread->operation = gba ? command.gbaCode : command.gbCode;
+    // The size the chip reports is only shown; the write goes by the file.
+    // GBA has no flash write: the run refuses it after reading the file, and
+    // flash16Bit keeps whatever the last GB probe found.
+    if (command.probesGbFlashChip && !gba)
+        thread->flash16Bit = probeGbFlashChip([this](const QString &line) { info(line); });
+
+    // The page goes Busy before the worker starts, and the start line is
+    // logged after it: the worker's own lines arrive queued, so this one
+    // still shows first.
+    setEnabledButtons(false);
+    thread->start(QThread::NormalPriority);
+    info(tr(command.startText) + QStringLiteral("\n") + name);
 }
 
 // The board is put into its bus mode before the script and the name are
@@ -98,7 +70,7 @@ bool MainTab::prepareOperation(const QString &fileName) {
     // stay Busy with no run behind it.
     thread->wait();
 
-    const bool gba = isGba(*this);
+    const bool gba = settingsPanel->getSysType() == SysGba;
     const QString scriptPath = mapperScriptPath(gba, settingsPanel->getMbcScript());
     if (!enterModeAndFindScript(gba, true, scriptPath, [this](const QString &line) { info(line); }))
         return false;

@@ -2,11 +2,11 @@
 // themselves, and the settings panel switched to match. The report itself is
 // shared with kavo-cli; this slot shows its lines and sets the panel at the
 // point of the report where the findings are complete.
-#include "main_tab.h"
+#include "ui/main_tab.h"
 
-#include "follow_info.h"
-#include "info_report.h"
-#include "settings.h"
+#include "session/follow_info.h"
+#include "session/info_report.h"
+#include "ui/settings.h"
 
 void MainTab::push_info() {
     Settings *panel = settings();

@@ -1,6 +1,6 @@
-#include "settings.h"
+#include "ui/settings.h"
 
-#include "option_tables.h"
+#include "session/option_tables.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // are kept as plain numbers from the option tables.
 #pragma once
 
-#include "panel_choices.h"
+#include "session/panel_choices.h"
 
 #include <QGroupBox>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "update_thread.h"
+#include "ui/update_thread.h"
 
-#include "device_link.h"
+#include "device/device_link.h"
 
 #include <cstring>
 

@@ -1,25 +1,16 @@
 // One cartridge operation, run from start to end on a thread of its own.
 #pragma once
 
+#include "script/operation.h"
+
 #include <QString>
 #include <QThread>
 #include <atomic>
-#include <cstdint>
-#include <vector>
 
-// 4 for GBA plus the kind; odd codes move a file into the cartridge.
-enum OperationCode : int {
-    OpGbDumpRom = 0,
-    OpGbFlashRom = 1,
-    OpGbDumpSave = 2,
-    OpGbWriteSave = 3,
-    OpGbaDumpRom = 4,
-    OpGbaFlashRom = 5,
-    OpGbaDumpSave = 6,
-    OpGbaWriteSave = 7,
-};
-
-class FamicomThread : public QThread {
+// The thread is the operation's context: the front ends fill its fields
+// before start(), and its report turns the script's lines and progress
+// into the signals they listen to.
+class FamicomThread : public QThread, public OperationContext, private OperationReport {
     Q_OBJECT
 
 public:
@@ -28,15 +19,6 @@ public:
     // Read by the erase waits once a second; written from the UI thread.
     std::atomic<int> cancelFlag{0};
     QString fileName;
-    QString scriptPath;
-    int operation = OpGbDumpRom;
-    int romSize = 0;
-    int ramSize = 0;
-    int gbaRamType = 0;
-    int flash16Bit = 0;
-    int transferred = 0;
-    bool verify = false;
-    std::vector<uint8_t> buffer;
 
 signals:
     void log(QString text);
@@ -48,4 +30,8 @@ public slots:
 
 protected:
     void run() override;
+
+private:
+    void logLine(const QString &text) override;
+    void progress(int done, int total) override;
 };

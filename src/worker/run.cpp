@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -58,6 +59,47 @@ bool fetchWriteKey() {
     return true;
 }
 
+// The chip's size from its CFI answer, in the layout the front end's query
+// found; 0 when the chip gives none. Read before anything is erased: a file
+// larger than the chip would wrap round and be programmed over itself.
+qint64 gbFlashChipBytes(int flash16Bit) {
+    constexpr uint32_t kQueryCommand = 0x98;
+    constexpr uint32_t kReadArrayCommand = 0xF0;
+    constexpr uint32_t kAnswerLength = 0x80;
+    constexpr unsigned kSmallestCode = 10; // 1 KiB
+    constexpr unsigned kLargestCode = 30;  // beyond any 32-bit size
+    const BusAccessTable &bus = busAccess();
+    const uint32_t stride = flash16Bit ? 2 : 1;
+    uint32_t address = flash16Bit ? 0xAA : 0x55;
+    uint32_t value = kQueryCommand;
+    uint8_t answer[kAnswerLength] = {};
+    if (bus.gbWrite == nullptr || bus.gbRead == nullptr || bus.gbWrite(&address, &value, 1) == 0) {
+        return 0;
+    }
+    const bool read = bus.gbRead(0, answer, kAnswerLength) == static_cast<int>(kAnswerLength);
+    address = 0;
+    value = kReadArrayCommand;
+    bus.gbWrite(&address, &value, 1);
+    if (!read || answer[0x10 * stride] != 'Q' || answer[0x11 * stride] != 'R' ||
+        answer[0x12 * stride] != 'Y') {
+        return 0;
+    }
+    const unsigned code = answer[0x27 * stride];
+    return code >= kSmallestCode && code <= kLargestCode ? qint64{1} << code : 0;
+}
+
+bool fitsFlashChip(FamicomThread *worker, qint64 fileSize) {
+    const qint64 chip = gbFlashChipBytes(worker->flash16Bit);
+    if (chip == 0 || fileSize <= chip) {
+        return true;
+    }
+    emit worker->log(FamicomThread::tr("The file (%1 bytes) is larger than the flash chip (%2 "
+                                       "bytes).")
+                         .arg(fileSize)
+                         .arg(chip));
+    return false;
+}
+
 // The buffer size, or for a flash write the input file's size, which may
 // exceed what a 32-bit size can hold.
 qint64 bufferSize(FamicomThread *worker) {
@@ -83,10 +125,28 @@ qint64 bufferSize(FamicomThread *worker) {
     }
 }
 
+// Only regular files are read or replaced: opening a FIFO blocks until a
+// writer comes, and renaming a finished dump over a device node (as root,
+// even /dev/full) destroys the node. Returns the reason a path is refused,
+// empty when it may be used (a missing file is left to the open to report).
+QString unusablePath(const QString &path) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        return FamicomThread::tr("%1: Not a regular file.").arg(path);
+    }
+    return {};
+}
+
 bool readInput(FamicomThread *worker, qint64 size) {
     const QByteArray path = worker->fileName.toLocal8Bit();
-    InputFile *file = openInputFile(path.constData());
     emit worker->log(FamicomThread::tr("Read file :") + worker->fileName);
+    const QString refused = unusablePath(worker->fileName);
+    if (!refused.isEmpty()) {
+        emit worker->log(refused);
+        emit worker->log(FamicomThread::tr("Open File error."));
+        return false;
+    }
+    InputFile *file = openInputFile(path.constData());
     if (!file) {
         emit worker->log(FamicomThread::tr("Open File error."));
         return false;
@@ -105,15 +165,34 @@ bool readInput(FamicomThread *worker, qint64 size) {
     return true;
 }
 
+void saveFileError(FamicomThread *worker, const QString &reason) {
+    emit worker->log(reason);
+    emit worker->log(FamicomThread::tr("Save file error."));
+}
+
 // Through a temporary file renamed over the target only when complete, so
-// a failed write never damages a file that was there before.
-bool writeOutput(FamicomThread *worker) {
-    QSaveFile file(worker->fileName);
+// a failed write never damages a file that was there before. Opened before
+// the cartridge is read: a target that cannot be written fails at once,
+// not after a long dump.
+std::unique_ptr<QSaveFile> openOutput(FamicomThread *worker) {
+    const QString refused = unusablePath(worker->fileName);
+    if (!refused.isEmpty()) {
+        saveFileError(worker, refused);
+        return nullptr;
+    }
+    auto file = std::make_unique<QSaveFile>(worker->fileName);
+    if (!file->open(QIODevice::WriteOnly)) {
+        saveFileError(worker, worker->fileName + ": " + file->errorString());
+        return nullptr;
+    }
+    return file;
+}
+
+bool writeOutput(FamicomThread *worker, QSaveFile &file) {
     const auto size = static_cast<qint64>(worker->buffer.size());
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char *>(worker->buffer.data()), size) != size ||
+    if (file.write(reinterpret_cast<const char *>(worker->buffer.data()), size) != size ||
         !file.commit()) {
-        emit worker->log(FamicomThread::tr("Save file error."));
+        saveFileError(worker, worker->fileName + ": " + file.errorString());
         return false;
     }
     return true;
@@ -138,10 +217,20 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
         emit worker->log(FamicomThread::tr("Initialize device error."));
         return false;
     }
+    if (worker->operation == OpGbFlashRom && !fitsFlashChip(worker, wanted)) {
+        return false;
+    }
     worker->buffer.assign(static_cast<size_t>(size), 0);
 
     if (readsInputFile(worker->operation) && !readInput(worker, wanted)) {
         return false;
+    }
+    std::unique_ptr<QSaveFile> output;
+    if (writesOutputFile(worker->operation)) {
+        output = openOutput(worker);
+        if (!output) {
+            return false;
+        }
     }
     QElapsedTimer clock;
     clock.start();
@@ -150,7 +239,7 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     if (!scriptOk) {
         return false;
     }
-    if (writesOutputFile(worker->operation) && !writeOutput(worker)) {
+    if (output && !writeOutput(worker, *output)) {
         return false;
     }
     if (worker->operation == OpGbDumpRom || worker->operation == OpGbaDumpRom) {
@@ -188,6 +277,7 @@ void logTransferRate(FamicomThread *worker, qint64 nanoseconds) {
 void FamicomThread::run() {
     cancelFlag = 0;
     transferred = 0;
+    fetchFrom = 0;
     buffer.clear();
 
     qint64 scriptTime = 0;

@@ -35,35 +35,35 @@ TEST(GbHeader, LogoIsTheOneTheBuilderWrites) {
 struct TypeCase {
     uint8_t code;
     const char *name;
-    int mapperRow;
+    GbController controller;
 };
 
-TEST(GbHeader, CartridgeTypeNamesAndMapperRows) {
+TEST(GbHeader, CartridgeTypeNamesAndControllers) {
     const TypeCase cases[] = {
-        {0x00, "ROM ONLY", 0},
-        {0x03, "ROM+MBC1+RAM+BATT", 1},
-        {0x06, "ROM+MBC2+BATTERY", 2},
-        {0x09, "ROM+RAM+BATTERY", 0},
-        {0x0D, "ROM+MMMO1+SRAM+BATT", 0},
-        {0x10, "ROM+MBC3+TIMER+RAM+BAT", 3},
-        {0x15, "ROM+MBC4", 4},
-        {0x1B, "ROM+MBC5+RAM+BATT", 4},
-        {0x1E, "ROM+MBC5+RUMBLE+SRAM+BATT", 4},
-        {0x1F, "Pocket Camera", 4},
-        {0x22, "ROM+MBC7+BATT", 5},
-        {0x56, "GameShark V3.0", 4},
-        {0xFD, "Bandai TAMA5", 4},
-        {0xFE, "Hudson HuC-3", 4},
-        {0xFF, "HuC1+RAM+BATTERY", 6},
-        {0x04, "Unknow Cartridge Type4", 4},
-        {0x20, "Unknow Cartridge Type32", 4},
-        {0xFB, "Unknow Cartridge Type251", 4},
+        {0x00, "ROM ONLY", GbController::None},
+        {0x03, "ROM+MBC1+RAM+BATT", GbController::Mbc1},
+        {0x06, "ROM+MBC2+BATTERY", GbController::Mbc2},
+        {0x09, "ROM+RAM+BATTERY", GbController::None},
+        {0x0D, "ROM+MMMO1+SRAM+BATT", GbController::Mmm01},
+        {0x10, "ROM+MBC3+TIMER+RAM+BAT", GbController::Mbc3},
+        {0x15, "ROM+MBC4", GbController::Mbc4},
+        {0x1B, "ROM+MBC5+RAM+BATT", GbController::Mbc5},
+        {0x1E, "ROM+MBC5+RUMBLE+SRAM+BATT", GbController::Mbc5},
+        {0x1F, "Pocket Camera", GbController::PocketCamera},
+        {0x22, "ROM+MBC7+BATT", GbController::Mbc7},
+        {0x56, "GameShark V3.0", GbController::CheatDevice},
+        {0xFD, "Bandai TAMA5", GbController::Tama5},
+        {0xFE, "Hudson HuC-3", GbController::HuC3},
+        {0xFF, "HuC1+RAM+BATTERY", GbController::HuC1},
+        {0x04, "Unknow Cartridge Type4", GbController::Unlisted},
+        {0x20, "Unknow Cartridge Type32", GbController::Unlisted},
+        {0xFB, "Unknow Cartridge Type251", GbController::Unlisted},
     };
     for (const TypeCase &c : cases) {
         SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << int(c.code));
         const GbHeaderInfo info = decoded(gbRom(c.code));
         EXPECT_EQ(info.cartTypeName.toStdString(), c.name);
-        EXPECT_EQ(info.mapperRow, c.mapperRow);
+        EXPECT_EQ(info.controller, c.controller);
     }
 }
 
@@ -123,13 +123,13 @@ TEST(GbHeader, OneLogoByteOffLeavesTheRecordUntouched) {
         info.cartTypeName = QStringLiteral("kept");
         info.romSize = 7;
         info.ramSize = 9;
-        info.mapperRow = 3;
+        info.controller = GbController::Mbc3;
         EXPECT_FALSE(decodeGbHeader(rom.data(), info));
         EXPECT_EQ(info.title, QStringLiteral("before"));
         EXPECT_EQ(info.cartTypeName, QStringLiteral("kept"));
         EXPECT_EQ(info.romSize, 7u);
         EXPECT_EQ(info.ramSize, 9u);
-        EXPECT_EQ(info.mapperRow, 3);
+        EXPECT_EQ(info.controller, GbController::Mbc3);
     }
 }
 

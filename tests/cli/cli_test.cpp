@@ -7,14 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <csignal>
 #include <string>
+#include <sys/types.h>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -129,14 +135,24 @@ TEST_F(Cli, DumpRomAutoWritesTheImageAndChecksIt) {
     std::vector<uint8_t> dirtyGba = listedGbaCart();
     dirtyGba[0x1234] ^= 0x10;
     const Case cases[] = {
-        {"gb clean", gbCart(), false, {"Header checksum OK", "Global checksum OK"}},
-        {"gb dirty", dirtyGb, false, {"Header checksum OK", "Global checksum mismatch"}},
-        {"gba listed",
+        {"gb clean",
+         gbCart(),
+         false,
+         {"Header checksum OK", "Global checksum OK", "Not in the known-good list (CRC32 "}},
+        {"gb dirty",
+         dirtyGb,
+         false,
+         {"Header checksum OK", "Global checksum mismatch", "Not in the known-good list (CRC32 "}},
+        // The listed CRC-32 on other content: the SHA-1 tells them apart.
+        {"gba listed crc",
          listedGbaCart(),
          true,
-         {"Complement check OK",
-          "Verified good dump: Classic NES Series - Bomberman (USA, Europe)"}},
-        {"gba dirty", dirtyGba, true, {"Complement check OK", "Not a known good dump (CRC32 "}},
+         {"Complement check OK", "CRC-32 matches Classic NES Series - Bomberman (USA, Europe) "
+                                 "[FBME], but SHA-1 does not: not a known-good dump"}},
+        {"gba dirty",
+         dirtyGba,
+         true,
+         {"Complement check OK", "Not in the known-good list (CRC32 "}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,9 +214,13 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndListTheValidValues) {
     }
     const CliResult help = runCli({"--help"}, "");
     EXPECT_EQ(help.exitCode, 0);
-    for (const char *option : {"--system", "--mbc", "--rom-size", "--ram-size", "--save-type",
-                               "--auto", "--verify", "KAVO_DRIVES"})
+    for (const char *option :
+         {"--system", "--mbc", "--rom-size", "--ram-size", "--save-type", "--auto", "--verify",
+          "--no-verify", "check", "--list", "KAVO_DRIVES"})
         EXPECT_TRUE(help.out.contains(option)) << option;
+    const CliResult version = runCli({"--version"}, "E=" + path("absent"));
+    EXPECT_EQ(version.exitCode, 0) << describe(version);
+    EXPECT_EQ(version.out, QStringLiteral("kavo-cli " KAVO_VERSION "\n")) << describe(version);
 }
 
 TEST_F(Cli, NoBoardFailsWithTheWorkersLine) {
@@ -221,7 +241,8 @@ TEST_F(Cli, NoBoardFailsWithTheWorkersLine) {
 
 // The written range read back through the script's own dump entry: a board
 // that flips one byte on its way to the cartridge is caught at that offset.
-TEST_F(Cli, VerifyAfterWriteFindsTheCorruptedByte) {
+// kavo-cli reads back unless --no-verify is given.
+TEST_F(Cli, VerifyAfterWriteIsOnByDefaultAndFindsTheCorruptedByte) {
     struct Case {
         const char *name;
         std::vector<std::string> board;
@@ -240,37 +261,371 @@ TEST_F(Cli, VerifyAfterWriteFindsTheCorruptedByte) {
          {"Start erase flash chip...", "Erase flash chip finish."}},
     };
     for (const Case &c : cases) {
-        for (const bool corrupt : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (corrupt ? " corrupt" : " clean"));
-            const std::string save = write("in.sav", testcart::buildSaveImage(c.saveSize, 7));
-            std::vector<std::string> boardArgs = c.board;
-            if (corrupt)
-                boardArgs.insert(boardArgs.end(), {"--corrupt-write", "4660"}); // 0x1234
-            testcart::BoardMount board(boardArgs);
-            const CliResult result = runCli(
-                QStringList({"write-save", QString::fromStdString(save), "--verify"}) + c.options,
-                board.drivesEntry());
-            EXPECT_EQ(result.exitCode, corrupt ? 1 : 0) << describe(result);
-            QStringList run = result.lines();
-            run = run.mid(run.indexOf("Writing save to cartridge from file:"));
-            QStringList expected = {
-                "Writing save to cartridge from file:", QString::fromStdString(save),
-                "Read file :" + QString::fromStdString(save),
-                QString("Read %1 Bytes").arg(c.saveSize)};
-            for (const QString &line : c.eraseLines)
-                expected << line;
-            expected << "Start write save..."
-                     << "Write save finish."
-                     << (corrupt ? "Verify failed at 0x1234." : "Verify OK.");
-            ASSERT_EQ(run.size(), expected.size() + 3) << describe(result);
-            EXPECT_EQ(run.mid(0, expected.size()), expected) << describe(result);
-            EXPECT_TRUE(run[expected.size()].startsWith(
-                QString("Transferred %1 bytes in ").arg(2 * c.saveSize)))
-                << describe(result);
-            EXPECT_EQ(run.mid(expected.size() + 1),
-                      QStringList({corrupt ? ">Operation failure." : ">Success!", kRule}));
+        for (const QString &flag : {QString("--verify"), QString(), QString("--no-verify")}) {
+            const bool verified = flag != "--no-verify";
+            for (const bool corrupt : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + " " + flag.toStdString() +
+                             (corrupt ? " corrupt" : " clean"));
+                const std::string save = write("in.sav", testcart::buildSaveImage(c.saveSize, 7));
+                std::vector<std::string> boardArgs = c.board;
+                if (corrupt)
+                    boardArgs.insert(boardArgs.end(), {"--corrupt-write", "4660"}); // 0x1234
+                testcart::BoardMount board(boardArgs);
+                QStringList arguments = QStringList({"write-save", QString::fromStdString(save)});
+                if (!flag.isEmpty())
+                    arguments << flag;
+                const CliResult result = runCli(arguments + c.options, board.drivesEntry());
+                const bool fails = corrupt && verified;
+                EXPECT_EQ(result.exitCode, fails ? 1 : 0) << describe(result);
+                QStringList run = result.lines();
+                run = run.mid(run.indexOf("Writing save to cartridge from file:"));
+                QStringList expected = {
+                    "Writing save to cartridge from file:", QString::fromStdString(save),
+                    "Read file :" + QString::fromStdString(save),
+                    QString("Read %1 Bytes").arg(c.saveSize)};
+                for (const QString &line : c.eraseLines)
+                    expected << line;
+                expected << "Start write save..."
+                         << "Write save finish.";
+                if (verified)
+                    expected << (corrupt ? "Verify failed at 0x1234." : "Verify OK.");
+                ASSERT_EQ(run.size(), expected.size() + 3) << describe(result);
+                EXPECT_EQ(run.mid(0, expected.size()), expected) << describe(result);
+                EXPECT_TRUE(run[expected.size()].startsWith(
+                    QString("Transferred %1 bytes in ").arg((verified ? 2 : 1) * c.saveSize)))
+                    << describe(result);
+                EXPECT_EQ(run.mid(expected.size() + 1),
+                          QStringList({fails ? ">Operation failure." : ">Success!", kRule}));
+            }
         }
     }
+}
+
+// flash reads the chip back as well unless told not to.
+TEST_F(Cli, FlashIsVerifiedUnlessNoVerifyIsGiven) {
+    const std::string rom = write("flash.gb", testcart::buildSaveImage(65536, 5));
+    for (const bool verified : {true, false}) {
+        SCOPED_TRACE(verified ? "default" : "--no-verify");
+        testcart::BoardMount board({"--gb-flash", "64K", "--flash-width", "8", "--erase-ms", "10",
+                                    "--corrupt-write", "4660"});
+        QStringList arguments = {"flash", QString::fromStdString(rom), "--rom-size", "65536"};
+        if (!verified)
+            arguments << "--no-verify";
+        const CliResult result = runCli(arguments, board.drivesEntry());
+        EXPECT_EQ(result.exitCode, verified ? 1 : 0) << describe(result);
+        EXPECT_EQ(result.lines().contains("Verify failed at 0x1234."), verified)
+            << describe(result);
+        const QStringList lines = result.lines();
+        EXPECT_EQ(lines.mid(lines.size() - 2),
+                  QStringList({verified ? ">Operation failure." : ">Success!", kRule}));
+    }
+}
+
+std::vector<uint8_t> sha1Of(const std::vector<uint8_t> &image) {
+    const QByteArray bytes(reinterpret_cast<const char *>(image.data()), int(image.size()));
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    return std::vector<uint8_t>(digest.begin(), digest.end());
+}
+
+uint32_t crcOf(const std::vector<uint8_t> &image) {
+    return static_cast<uint32_t>(crc32_z(crc32_z(0, nullptr, 0), image.data(), image.size()));
+}
+
+QString hex(uint32_t value) {
+    return QString("%1").arg(value, 8, 16, QChar('0')).toUpper();
+}
+
+// A known-good list row for an image, in the columns of the built-in list.
+QString listRow(const char *system, const char *code, const std::vector<uint8_t> &image,
+                const char *title) {
+    return QString("%1\t%2\t%3\t%4\t%5\t%6\n")
+        .arg(system, code)
+        .arg(image.size())
+        .arg(hex(crcOf(image)),
+             QString::fromLatin1(
+                 QByteArray(reinterpret_cast<const char *>(sha1Of(image).data()), 20).toHex()),
+             title);
+}
+
+// Other content with the same size and CRC-32: what a bad dump that collides
+// with a good one looks like.
+std::vector<uint8_t> forged(std::vector<uint8_t> image) {
+    const uint32_t crc = crcOf(image);
+    image[image.size() / 2] ^= 0x5A;
+    testcart::forceCrc32(image, crc);
+    return image;
+}
+
+// check: dump files on disk against a list made from the test images, one
+// block per file, exit 0 only when every file is a known-good dump.
+TEST_F(Cli, CheckTellsKnownGoodForgedAndAbsentDumps) {
+    testcart::GbCartSpec gbcSpec;
+    gbcSpec.title = "CLI GBC";
+    gbcSpec.cartType = 0x19;
+    gbcSpec.cgbFlag = 0x80;
+    gbcSpec.romSizeCode = 0x01;
+    const std::vector<uint8_t> gb = gbCart();
+    const std::vector<uint8_t> gbc = testcart::buildGbRom(gbcSpec);
+    testcart::GbaCartSpec gbaSpec;
+    gbaSpec.romSize = 256u << 10;
+    const std::vector<uint8_t> gba = testcart::buildGbaRom(gbaSpec);
+    std::vector<uint8_t> absentGba = gba;
+    absentGba[0x2000] ^= 0x01;
+
+    const QString list = "system\tcode\tsize\tcrc32\tsha1\ttitle\n" +
+                         listRow("gba", "KAVE", gba, "Kavo Test GBA (World)") +
+                         listRow("gb", "", gb, "Kavo Test GB (World)") +
+                         listRow("gbc", "", gbc, "Kavo Test GBC (World)");
+    const QByteArray listBytes = list.toUtf8();
+    const std::string listFile =
+        write("list.tsv", std::vector<uint8_t>(listBytes.begin(), listBytes.end()));
+
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> image;
+        QStringList checkLines; // after CRC32 and SHA-1
+    };
+    const QString forgedText = "CRC-32 matches %1, but SHA-1 does not: not a known-good dump";
+    const Case cases[] = {
+        {"gb good.gb",
+         gb,
+         {"Header checksum OK", "Global checksum OK", "Known good dump: Kavo Test GB (World)"}},
+        {"gbc good.gbc",
+         gbc,
+         {"Header checksum OK", "Global checksum OK", "Known good dump: Kavo Test GBC (World)"}},
+        {"gba good.gba",
+         gba,
+         {"Complement check OK", "Known good dump: Kavo Test GBA (World) [KAVE]"}},
+        {"gb forged.gb",
+         forged(gb),
+         {"Header checksum OK", "Global checksum mismatch: expected 0x",
+          forgedText.arg("Kavo Test GB (World)")}},
+        {"gbc forged.gbc",
+         forged(gbc),
+         {"Header checksum OK", "Global checksum mismatch: expected 0x",
+          forgedText.arg("Kavo Test GBC (World)")}},
+        {"gba forged.gba",
+         forged(gba),
+         {"Complement check OK", forgedText.arg("Kavo Test GBA (World) [KAVE]")}},
+        {"gba absent.gba",
+         absentGba,
+         {"Complement check OK", "Not in the known-good list (CRC32 " + hex(crcOf(absentGba))}},
+    };
+    QStringList goodFiles;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = write(c.name, c.image);
+        const bool good = c.checkLines.last().startsWith("Known good dump: ");
+        if (good)
+            goodFiles << QString::fromStdString(file);
+        const CliResult result = runCli(
+            {"check", QString::fromStdString(file), "--list", QString::fromStdString(listFile)},
+            "E=" + path("absent"));
+        EXPECT_EQ(result.exitCode, good ? 0 : 1) << describe(result);
+        const QStringList lines = result.lines();
+        ASSERT_EQ(lines.size(), 4 + c.checkLines.size()) << describe(result);
+        EXPECT_EQ(lines[0], "File: " + QString::fromStdString(file));
+        EXPECT_EQ(lines[1], "CRC32: " + hex(crcOf(c.image)));
+        EXPECT_TRUE(lines[2].startsWith("SHA-1: "));
+        for (int i = 0; i < c.checkLines.size(); ++i)
+            EXPECT_TRUE(lines[3 + i].startsWith(c.checkLines[i])) << lines[3 + i].toStdString();
+        EXPECT_EQ(lines.last(), kRule);
+    }
+
+    // Several files: a block each; one that is not known good, or cannot be
+    // read at all, makes the whole check fail.
+    const CliResult all =
+        runCli(QStringList({"check", "--list", QString::fromStdString(listFile)}) + goodFiles,
+               "E=" + path("absent"));
+    EXPECT_EQ(all.exitCode, 0) << describe(all);
+    EXPECT_EQ(all.lines().filter(QRegularExpression("^File: ")).size(), 3) << describe(all);
+    for (const QString &extra : {QString::fromStdString(path("gb forged.gb")),
+                                 QString::fromStdString(path("missing.gb")), dir_.path()}) {
+        const CliResult mixed =
+            runCli(QStringList({"check", "--list", QString::fromStdString(listFile)}) + goodFiles +
+                       QStringList(extra),
+                   "E=" + path("absent"));
+        EXPECT_EQ(mixed.exitCode, 1) << describe(mixed);
+        EXPECT_EQ(mixed.lines().filter(QRegularExpression("^File: ")).size(), 4) << describe(mixed);
+    }
+
+    // A list with a malformed row, or two rows of one size and CRC-32, is a
+    // usage error naming where it is wrong; nothing is checked against it.
+    const QString header = "system\tcode\tsize\tcrc32\tsha1\ttitle\n";
+    const struct {
+        QString text;
+        QString message;
+    } badLists[] = {
+        {header + listRow("gb", "", gb, "A") + "gb\t\t32768\tABCD0123\t00\tB\n",
+         ":3: sha1 \"00\" is not 40 hexadecimal digits"},
+        {header + listRow("gb", "", gb, "A") + listRow("gbc", "", gb, "B"),
+         ": two rows have the size and crc32 of "},
+    };
+    for (const auto &bad : badLists) {
+        const QByteArray bytes = bad.text.toUtf8();
+        const std::string badFile =
+            write("bad.tsv", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        const CliResult result =
+            runCli({"check", goodFiles.first(), "--list", QString::fromStdString(badFile)}, "");
+        EXPECT_EQ(result.exitCode, 2) << describe(result);
+        EXPECT_TRUE(result.out.isEmpty()) << describe(result);
+        EXPECT_TRUE(result.err.startsWith("kavo-cli: --list: " + QString::fromStdString(badFile) +
+                                          bad.message))
+            << describe(result);
+    }
+
+    // Without --list the built-in list answers: the listed CRC-32 of a real
+    // release on test content is caught by its SHA-1.
+    const std::string listed = write("listed.gba", listedGbaCart());
+    const CliResult builtin = runCli({"check", QString::fromStdString(listed)}, "");
+    EXPECT_EQ(builtin.exitCode, 1) << describe(builtin);
+    EXPECT_TRUE(builtin.out.contains("CRC-32 matches Classic NES Series - Bomberman (USA, Europe) "
+                                     "[FBME], but SHA-1 does not: not a known-good dump"))
+        << describe(builtin);
+}
+
+// --auto on a GB header whose RAM size the settings cannot hold stops before
+// the save is touched and names what the header says; Info warns as well.
+TEST_F(Cli, AutoStopsOnAGbRamSizeTheSettingsDoNotOffer) {
+    struct Case {
+        uint8_t cartType;
+        uint8_t ramSizeCode;
+        const char *found;
+    };
+    const Case cases[] = {
+        {0x03, 0x01, "2 KB, code 0x01"},
+        {0x1B, 0x06, "256 KB, code 0x06"},
+        {0x1B, 0x0A, "unknown size, code 0x0A"},
+        {0x03, 0x00, "0 bytes, code 0x00, on a cartridge type with RAM"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.found);
+        testcart::GbCartSpec spec;
+        spec.cartType = c.cartType;
+        spec.romSizeCode = 0x02;
+        spec.ramSizeCode = c.ramSizeCode;
+        const std::string rom = write("ram.gb", testcart::buildGbRom(spec));
+        testcart::BoardMount board({"--gb", rom});
+        const std::string out = path("ram.sav");
+        const CliResult result =
+            runCli({"read-save", QString::fromStdString(out), "--auto"}, board.drivesEntry());
+        EXPECT_EQ(result.exitCode, 1) << describe(result);
+        EXPECT_EQ(result.err, QString("kavo-cli: --auto: the header's RAM size (%1) is not "
+                                      "offered; name the size with --ram-size\n")
+                                  .arg(c.found))
+            << describe(result);
+        EXPECT_TRUE(result.lines().contains(
+            QString("Warning: the header's RAM size (%1) is not offered; choose the RAM size by "
+                    "hand.")
+                .arg(c.found)))
+            << describe(result);
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out)));
+    }
+}
+
+// Runs kavo-cli and sends it `count` SIGINTs once its output shows `when`.
+CliResult runCliInterrupted(const QStringList &arguments, const std::string &drives,
+                            const QString &when, int count) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
+    process.setProcessEnvironment(environment);
+    process.start(KAVO_CLI_PATH, arguments);
+    CliResult result;
+    QByteArray seen;
+    process.setReadChannel(QProcess::StandardOutput);
+    while (!seen.contains(when.toUtf8()) && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(1000);
+        seen += process.readAllStandardOutput();
+    }
+    // Two signals sent at once may arrive as one: the next is sent once
+    // kavo-cli has said that it took the first.
+    QByteArray errors;
+    for (int i = 0; i < count && process.state() == QProcess::Running; ++i) {
+        ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+        while (i + 1 < count && !errors.contains("kavo-cli: canceling") &&
+               process.state() == QProcess::Running) {
+            process.waitForReadyRead(20);
+            seen += process.readAllStandardOutput();
+            errors += process.readAllStandardError();
+        }
+    }
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        result.err = "kavo-cli did not finish";
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(seen + process.readAllStandardOutput());
+    result.err = QString::fromUtf8(errors + process.readAllStandardError());
+    return result;
+}
+
+// The first interrupt is Cancel: the run ends as a failure and leaves no
+// file behind; a second one ends the process there and then.
+TEST_F(Cli, InterruptCancelsTheRunAndASecondEndsTheProcess) {
+    testcart::GbaCartSpec spec;
+    spec.romSize = 32u << 20;
+    const std::string bigRom = write("big.gba", testcart::buildGbaRom(spec));
+    const std::string flashRom = write("flash.gba", listedGbaCart());
+    const std::string save = write("in.sav", testcart::buildSaveImage(131072, 3));
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    const std::string out = write("out.gba", old);
+
+    // A dump stopped early: the existing file keeps its bytes.
+    {
+        testcart::BoardMount board({"--gba", bigRom, "--save-type", "none"});
+        const CliResult result = runCliInterrupted(
+            {"dump-rom", QString::fromStdString(out), "--system", "gba", "--rom-size", "33554432"},
+            board.drivesEntry(), "Reading data from ROM to file:", 1);
+        EXPECT_EQ(result.exitCode, 1) << describe(result);
+        EXPECT_EQ(result.lines().mid(result.lines().size() - 2),
+                  QStringList({">Operation failure.", kRule}))
+            << describe(result);
+        EXPECT_TRUE(result.err.contains("kavo-cli: canceling")) << describe(result);
+        EXPECT_EQ(testcart::readFile(out), old);
+    }
+    // An erase that would take ten minutes ends at Cancel.
+    const std::vector<std::string> slowErase = {"--gba",    flashRom,     "--save-type",
+                                                "flash128", "--erase-ms", "600000"};
+    const QStringList writeSave = {"write-save",  QString::fromStdString(save),
+                                   "--system",    "gba",
+                                   "--save-type", "flash",
+                                   "--ram-size",  "131072"};
+    {
+        testcart::BoardMount board(slowErase);
+        const CliResult result =
+            runCliInterrupted(writeSave, board.drivesEntry(), "Start erase flash chip...", 1);
+        EXPECT_EQ(result.exitCode, 1) << describe(result);
+        EXPECT_EQ(result.lines().mid(result.lines().size() - 2),
+                  QStringList({">Operation failure.", kRule}))
+            << describe(result);
+        EXPECT_TRUE(result.err.contains("kavo-cli: canceling")) << describe(result);
+    }
+    {
+        testcart::BoardMount board(slowErase);
+        const CliResult result =
+            runCliInterrupted(writeSave, board.drivesEntry(), "Start erase flash chip...", 2);
+        EXPECT_EQ(result.exitCode, -1) << describe(result);
+    }
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 4)
+        << QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+}
+
+// Header text is cartridge data: on the terminal its control bytes become
+// '?' and cannot move the cursor, clear the screen or start a line.
+TEST_F(Cli, HeaderControlCharactersDoNotReachTheTerminal) {
+    testcart::GbCartSpec spec;
+    spec.title = "AB\x1b[2J\x07\nC";
+    spec.cartType = 0x01;
+    const std::string rom = write("ctl.gb", testcart::buildGbRom(spec));
+    testcart::BoardMount board({"--gb", rom});
+    const CliResult result = runCli({"info"}, board.drivesEntry());
+    EXPECT_EQ(result.exitCode, 0) << describe(result);
+    EXPECT_FALSE(result.out.contains('\x1b')) << describe(result);
+    EXPECT_FALSE(result.out.contains('\x07')) << describe(result);
+    EXPECT_TRUE(result.lines().contains("Title: AB?[2J??C")) << describe(result);
 }
 
 } // namespace

@@ -124,4 +124,39 @@ TEST(GbFlashCancel, EndsAWriteWhoseChipNeverErases) {
     EXPECT_FALSE(lines.contains(QStringLiteral("Start flash ROM..."))) << probe.text();
 }
 
+// A file larger than the chip would wrap round and be programmed over its
+// own start. It is refused before the chip is touched.
+TEST(GbFlashTooLarge, IsRefusedBeforeTheChipIsErased) {
+    TempDir tmp;
+    GbCartSpec spec;
+    spec.cartType = 0x19;
+    spec.romSizeCode = 5; // 1 MiB: the chip's old content
+    const std::vector<uint8_t> old = buildGbRom(spec);
+    ASSERT_TRUE(writeFile(tmp.path("old.gb"), old));
+    spec.romSizeCode = 6; // 2 MiB
+    spec.seed = 4;
+    ASSERT_TRUE(writeFile(tmp.path("new.gb"), buildGbRom(spec)));
+    for (int width : {8, 16}) {
+        SCOPED_TRACE(width);
+        BoardMount board({"--gb-flash", std::to_string(1u << 20), "--flash-width",
+                          std::to_string(width), "--rom", tmp.path("old.gb"), "--erase-ms", "50"});
+        board.setDrivesEnv();
+        FamicomThread worker;
+        WorkerProbe probe(worker);
+
+        prepare(worker, OpGbFlashRom, "gb_mbc5.nut", tmp.path("new.gb"), 32768, 8192);
+        worker.flash16Bit = width == 16 ? 1 : 0;
+        EXPECT_FALSE(probe.run());
+        const QStringList lines = probe.lines();
+        EXPECT_TRUE(lines.contains(QStringLiteral(
+            "The file (2097152 bytes) is larger than the flash chip (1048576 bytes).")))
+            << probe.text();
+        EXPECT_FALSE(lines.contains(QStringLiteral("Start erase flash chip..."))) << probe.text();
+
+        prepare(worker, OpGbDumpRom, "gb_mbc5.nut", tmp.path("dump.gb"), 1 << 20, 8192);
+        ASSERT_TRUE(probe.run()) << probe.text();
+        EXPECT_EQ(readFile(tmp.path("dump.gb")), old);
+    }
+}
+
 } // namespace

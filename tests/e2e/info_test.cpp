@@ -137,6 +137,19 @@ void InfoTest::cartridge_data() {
                        kSeparator}
         << QStringList{"GB/GBC", "MBC1", "1 Mbit", "512 B"} << QList<int>{0, 1, 131072, 512} << 6;
 
+    // 2 KB of RAM has no row: the report says the size must be chosen by hand.
+    QTest::newRow("GB MBC1 with 2 KB RAM")
+        << std::vector<std::string>{"--gb", "{rom}"} << gbRom(0x03, 0x02, 0x01)
+        << QStringList{"--GB/GBC Cartridge information--",
+                       "Title: KAVO TEST",
+                       "Cart type: ROM+MBC1+RAM+BATT",
+                       "ROM Size: 128KB",
+                       "RAM Size: 2KB",
+                       "Warning: the header's RAM size (2 KB, code 0x01) is not offered; choose "
+                       "the RAM size by hand.",
+                       kSeparator}
+        << QStringList{"GB/GBC", "MBC1", "1 Mbit", "512 B"} << QList<int>{0, 1, 131072, 512} << 7;
+
     QTest::newRow("GBA found in the game table")
         << std::vector<std::string>{"--gba", "{rom}", "--save-type", "eeprom64k"} << gbaRom("BMZP")
         << QStringList{"--GBA Cartridge information--",

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,14 @@ TEST_P(GbCartridge, DumpsRomAndMovesSaveByteForByte) {
         ASSERT_TRUE(probe.run()) << probe.text();
         EXPECT_EQ(readFile(tmp.path("save2.sav")), written);
 
+        // Read back with verification on, the save compares equal: for MBC2
+        // the open-bus upper nibbles are no difference.
+        prepare(worker, OpGbWriteSave, c.script, tmp.path("in.sav"), romSize, ramSize);
+        worker.verify = true;
+        ASSERT_TRUE(probe.run()) << probe.text();
+        worker.verify = false;
+        EXPECT_TRUE(probe.lines().contains(QStringLiteral("Verify OK."))) << probe.text();
+
         // The board keeps it: its save file after unmount holds the same.
         EXPECT_EQ(board.unmount(), "");
         EXPECT_EQ(readFile(tmp.path("board.sav")), written);
@@ -233,6 +242,73 @@ TEST(GbaRom, DumpBeyondTheAddressRangeFailsWithoutAFile) {
     EXPECT_TRUE(logHas(probe, "67108864 bytes of ROM")) << probe.text();
     EXPECT_FALSE(e2e::fileExists(tmp.path("dump.gba")));
 }
+
+// Without verification every write still reads back its last 4 KiB: a byte
+// the cartridge took wrongly there fails the run at its offset.
+struct TailCase {
+    const char *name;
+    int operation;
+    const char *saveType; // GBA save type for the board; null: a GB cartridge
+    int ramType;
+    uint32_t size;
+    uint32_t corruptAt; // the written byte that arrives with a bit flipped
+};
+
+void PrintTo(const TailCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const TailCase kTailCases[] = {
+    {"gb_mbc5_save", OpGbWriteSave, nullptr, 0, 32768, 0x7FF0},
+    {"gba_sram", OpGbaWriteSave, "sram", 0, 32768, 0x7000},
+    {"gba_flash64", OpGbaWriteSave, "flash64", 1, 65536, 0xF123},
+    {"gba_eeprom64k", OpGbaWriteSave, "eeprom64k", 2, 8192, 0x1FFF},
+    {"gb_flash", OpGbFlashRom, nullptr, 0, 65536, 0xFFFF},
+};
+
+class WriteTail : public ::testing::TestWithParam<TailCase> {};
+
+TEST_P(WriteTail, ABadByteInTheLastBlockFailsWithoutVerify) {
+    const TailCase &c = GetParam();
+    TempDir tmp;
+    GbCartSpec gb;
+    gb.cartType = 0x1B;
+    gb.romSizeCode = 1; // 64 KiB
+    gb.ramSizeCode = 3; // 32 KiB
+    std::vector<std::string> args;
+    if (c.saveType) {
+        GbaCartSpec spec;
+        spec.romSize = 1u << 20;
+        ASSERT_TRUE(writeFile(tmp.path("cart.gba"), buildGbaRom(spec)));
+        ASSERT_TRUE(writeFile(tmp.path("board.sav"), buildSaveImage(c.size, 3)));
+        args = {"--gba",  tmp.path("cart.gba"),  "--save-type", c.saveType,
+                "--save", tmp.path("board.sav"), "--erase-ms",  "50"};
+    } else if (c.operation == OpGbFlashRom) {
+        args = {"--gb-flash", std::to_string(1u << 20), "--flash-width", "8", "--erase-ms", "50"};
+    } else {
+        ASSERT_TRUE(writeFile(tmp.path("cart.gb"), buildGbRom(gb)));
+        args = {"--gb", tmp.path("cart.gb")};
+    }
+    args.insert(args.end(), {"--corrupt-write", std::to_string(c.corruptAt)});
+    BoardMount board(args);
+    board.setDrivesEnv();
+    FamicomThread worker;
+    WorkerProbe probe(worker);
+    worker.gbaRamType = c.ramType;
+    gb.seed = 9;
+    ASSERT_TRUE(writeFile(tmp.path("in.bin"), c.operation == OpGbFlashRom
+                                                  ? buildGbRom(gb)
+                                                  : buildSaveImage(c.size, 9)));
+    const char *script = c.saveType ? "gba.nut" : "gb_mbc5.nut";
+    prepare(worker, c.operation, script, tmp.path("in.bin"), 1 << 20, static_cast<int>(c.size));
+    EXPECT_FALSE(probe.run()) << probe.text();
+    std::ostringstream line;
+    line << "Verify failed at 0x" << std::uppercase << std::hex << c.corruptAt << ".";
+    EXPECT_TRUE(probe.lines().contains(QString::fromStdString(line.str()))) << probe.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, WriteTail, ::testing::ValuesIn(kTailCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -42,7 +42,7 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
     CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DKAVO_WERROR=ON -DKAVO_FUZZ=ON -DKAVO_BUILD_GUI=OFF "${launcher[@]}" >/dev/null
+        -DKAVO_WERROR=ON -DKAVO_FUZZ=ON "${launcher[@]}" >/dev/null
 fi
 cmake --build "$build" --parallel "$(nproc)" --target "${chosen[@]/#/fuzz_}"
 

@@ -7,8 +7,10 @@
 #include "test_bench.h"
 #include "vm_fixture.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace testbench;
@@ -35,9 +37,9 @@ protected:
         ASSERT_EQ(findDevice(0), 1);
         ASSERT_NE(enterGbaMode(), 0);
         ASSERT_NE(enterGbMode(), 0);
-        worker.romSize = 0x10000;
-        worker.ramSize = 0x2000;
-        worker.buffer.assign(0x10000, 0);
+        context.romSize = 0x10000;
+        context.ramSize = 0x2000;
+        context.buffer.assign(0x10000, 0);
         for (const Binding &binding : kAllNatives) {
             registerNative(script.vm, binding.name, binding.function);
         }
@@ -52,13 +54,13 @@ protected:
         if (!script.load(source)) {
             return false;
         }
-        return SQ_SUCCEEDED(callScriptEntry(script.vm, "t", &worker, {}));
+        return SQ_SUCCEEDED(callScriptEntry(script.vm, "t", &context, {}));
     }
 
     PlainBoard board;
-    SyncWorker worker;
-    SignalLog log{worker};
-    ScriptVm script{&worker};
+    OperationContext context;
+    ReportLog log{context};
+    ScriptVm script{&context};
 };
 
 struct ArgumentCase {
@@ -115,14 +117,14 @@ TEST_F(NativesTest, ArgumentErrorsInCheckOrderTouchNothing) {
         ASSERT_TRUE(run(c.call));
         EXPECT_EQ(log.lines(), QStringList{QString("E:") + c.message});
         EXPECT_FALSE(board.hasCommandFile());
-        EXPECT_EQ(worker.transferred, 0);
+        EXPECT_EQ(context.transferred, 0);
         EXPECT_TRUE(log.progress().empty());
     }
 }
 
 TEST_F(NativesTest, UncaughtArgumentErrorFailsTheEntry) {
     ASSERT_TRUE(script.load("function t(h) { cpu_read(h, 0); }"));
-    EXPECT_LT(callScriptEntry(script.vm, "t", &worker, {}), 0);
+    EXPECT_LT(callScriptEntry(script.vm, "t", &context, {}), 0);
     EXPECT_TRUE(log.lines().join("").contains("argument number error"));
 }
 
@@ -142,35 +144,61 @@ TEST_F(NativesTest, CpuWriteHandleIsNotExaminedAndEraseTakesAnything) {
 TEST_F(NativesTest, GbReadFillsTheBufferInCallOrderWithProgressAgainstRomSize) {
     const Bytes window = pattern(0x10000);
     board.setRomWindow(window);
-    worker.ramSize = 0x8000; // progress of a GB read is always against romSize
+    context.ramSize = 0x8000; // progress of a GB read is always against romSize
     ASSERT_TRUE(run("cpu_read(h, 0x4000, 0x4000); cpu_read(h, 0x10010, 16);"));
     EXPECT_TRUE(log.lines().isEmpty());
-    EXPECT_EQ(worker.transferred, 0x4010);
+    EXPECT_EQ(context.transferred, 0x4010);
     EXPECT_TRUE(
-        std::equal(window.begin() + 0x4000, window.begin() + 0x8000, worker.buffer.begin()));
+        std::equal(window.begin() + 0x4000, window.begin() + 0x8000, context.buffer.begin()));
     // 0x10010 is taken modulo 65536: the second read comes from 0x0010.
     EXPECT_TRUE(
-        std::equal(window.begin() + 0x10, window.begin() + 0x20, worker.buffer.begin() + 0x4000));
+        std::equal(window.begin() + 0x10, window.begin() + 0x20, context.buffer.begin() + 0x4000));
     EXPECT_EQ(log.progress(),
               (std::vector<std::pair<int, int>>{{0x4000, 0x10000}, {0x4010, 0x10000}}));
+}
+
+// A read-back of a write's last block: reads wholly below fetchFrom are
+// counted but never reach the board; a read that crosses it fetches from
+// there on (GB and GBA save addresses count bytes), GBA ROM reads whole.
+TEST_F(NativesTest, ReadsBelowFetchFromAreCountedNotFetched) {
+    const Bytes window = pattern(0x10000, 5);
+    board.setRomWindow(window);
+    context.buffer.assign(0x10000, 0xEE);
+    context.fetchFrom = 0x180;
+    ASSERT_TRUE(run("cpu_read(h, 0x1000, 0x100); cpu_read(h, 0x2000, 0x100);"));
+    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_EQ(context.transferred, 0x200);
+    EXPECT_EQ(log.progress().back(), (std::pair<int, int>{0x200, 0x10000}));
+    EXPECT_TRUE(std::all_of(context.buffer.begin(), context.buffer.begin() + 0x180,
+                            [](uint8_t b) { return b == 0xEE; }));
+    EXPECT_TRUE(std::equal(window.begin() + 0x2080, window.begin() + 0x2100,
+                           context.buffer.begin() + 0x180));
+
+    // Nothing below fetchFrom needs the window at all.
+    QFile::remove(board.path("DUMP.ROM"));
+    context.transferred = 0;
+    ASSERT_TRUE(run("cpu_read(h, 0, 0x180);"));
+    EXPECT_TRUE(log.lines().isEmpty());
+    ASSERT_TRUE(run("cpu_read(h, 0, 1);"));
+    EXPECT_TRUE(log.lines().join("").contains("read error"));
 }
 
 TEST_F(NativesTest, GbLengthsAreSixteenBit) {
     board.setRomWindow(pattern(0x10000, 3));
     ASSERT_TRUE(run("cpu_read(h, 0, 65536)"));
     EXPECT_TRUE(log.lines().isEmpty());
-    EXPECT_EQ(worker.transferred, 0);
+    EXPECT_EQ(context.transferred, 0);
     ASSERT_TRUE(run("cpu_read(h, 0x20, 65537)"));
-    EXPECT_EQ(worker.transferred, 1);
-    EXPECT_EQ(worker.buffer[0], pattern(0x10000, 3)[0x20]);
+    EXPECT_EQ(context.transferred, 1);
+    EXPECT_EQ(context.buffer[0], pattern(0x10000, 3)[0x20]);
 
-    worker.transferred = 0;
+    context.transferred = 0;
     ASSERT_TRUE(run("rom_write(h, 0x100, 65536)"));
     EXPECT_TRUE(log.lines().isEmpty());
-    EXPECT_EQ(worker.transferred, 0);
+    EXPECT_EQ(context.transferred, 0);
     EXPECT_TRUE(board.frames().empty());
     ASSERT_TRUE(run("rom_write(h, 0x100, 65537)"));
-    EXPECT_EQ(worker.transferred, 1);
+    EXPECT_EQ(context.transferred, 1);
     const auto frames = board.frames();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frameAddress16(frames[0]), 0x100);
@@ -181,13 +209,13 @@ TEST_F(NativesTest, GbaReadIsCappedAtOneMebibyte) {
     ASSERT_NE(enterGbaMode(), 0);
     const Bytes window = pattern(0x100000 + 4096, 9);
     board.setRomWindow(window);
-    worker.romSize = 0x200000;
-    worker.buffer.assign(0x200000, 0);
+    context.romSize = 0x200000;
+    context.buffer.assign(0x200000, 0);
     ASSERT_TRUE(run("gba_cpu_read(h, 0x100000, 0x200000)"));
     EXPECT_TRUE(log.lines().isEmpty());
-    EXPECT_EQ(worker.transferred, 0x100000);
-    EXPECT_TRUE(std::equal(window.begin(), window.begin() + 0x100000, worker.buffer.begin()));
-    EXPECT_EQ(worker.buffer[0x100000], 0);
+    EXPECT_EQ(context.transferred, 0x100000);
+    EXPECT_TRUE(std::equal(window.begin(), window.begin() + 0x100000, context.buffer.begin()));
+    EXPECT_EQ(context.buffer[0x100000], 0);
     EXPECT_EQ(log.progress(), (std::vector<std::pair<int, int>>{{0x100000, 0x200000}}));
     const auto frames = board.frames();
     ASSERT_EQ(frames.size(), 1u);
@@ -197,7 +225,7 @@ TEST_F(NativesTest, GbaReadIsCappedAtOneMebibyte) {
 
 TEST_F(NativesTest, GbaSaveAddressesAreTheLow32Bits) {
     ASSERT_NE(enterGbaMode(), 0);
-    worker.buffer = pattern(0x2000, 5);
+    context.buffer = pattern(0x2000, 5);
     ASSERT_TRUE(run("gba_ram_write(h, 0x100000100, 256)"));
     EXPECT_TRUE(log.lines().isEmpty());
     const auto frames = board.frames();
@@ -205,7 +233,7 @@ TEST_F(NativesTest, GbaSaveAddressesAreTheLow32Bits) {
     EXPECT_EQ(frames[0][2], CmdGbaSramWrite);
     EXPECT_EQ(frames[0][4] | frames[0][5] << 8, 0x100);
     EXPECT_TRUE(
-        std::equal(worker.buffer.begin(), worker.buffer.begin() + 256, frames[0].begin() + 12));
+        std::equal(context.buffer.begin(), context.buffer.begin() + 256, frames[0].begin() + 12));
     EXPECT_EQ(log.progress(), (std::vector<std::pair<int, int>>{{256, 0x2000}}));
 }
 
@@ -216,8 +244,8 @@ TEST_F(NativesTest, GbaSaveReadGoesThroughTheCurrentSaveMode) {
     board.setReply(reply);
     ASSERT_TRUE(run("ram_read(h, 0x1000, 64)"));
     EXPECT_TRUE(log.lines().isEmpty());
-    EXPECT_EQ(worker.transferred, 64);
-    EXPECT_TRUE(std::equal(reply.begin(), reply.end(), worker.buffer.begin()));
+    EXPECT_EQ(context.transferred, 64);
+    EXPECT_TRUE(std::equal(reply.begin(), reply.end(), context.buffer.begin()));
     EXPECT_EQ(log.progress(), (std::vector<std::pair<int, int>>{{64, 0x2000}}));
     const auto frames = board.frames();
     ASSERT_EQ(frames.size(), 1u);
@@ -250,7 +278,7 @@ TEST_F(NativesTest, CpuWriteCollectsAtMostEightCompletePairs) {
         }
     }
     EXPECT_TRUE(log.progress().empty());
-    EXPECT_EQ(worker.transferred, 0);
+    EXPECT_EQ(context.transferred, 0);
 
     ASSERT_TRUE(run("cpu_write(h, 0x2000, 1, 0x3000, 1.5)"));
     EXPECT_EQ(log.lines(), QStringList{"E:argument type error"});
@@ -258,7 +286,7 @@ TEST_F(NativesTest, CpuWriteCollectsAtMostEightCompletePairs) {
 }
 
 TEST_F(NativesTest, GbRamWriteOffsetAndBusAddressNameTheSameByte) {
-    worker.buffer = pattern(0x2000, 2);
+    context.buffer = pattern(0x2000, 2);
     ASSERT_TRUE(run("ram_write(h, 0x0010, 16)"));
     const auto first = board.frames();
     ASSERT_TRUE(run("ram_write(h, 0xA010, 16)"));
@@ -270,14 +298,14 @@ TEST_F(NativesTest, GbRamWriteOffsetAndBusAddressNameTheSameByte) {
     EXPECT_EQ(frameAddress16(second[0]), 0xA010);
     // Each write takes the next bytes of the buffer.
     EXPECT_TRUE(
-        std::equal(worker.buffer.begin(), worker.buffer.begin() + 16, first[0].begin() + 7));
-    EXPECT_TRUE(
-        std::equal(worker.buffer.begin() + 16, worker.buffer.begin() + 32, second[0].begin() + 7));
-    EXPECT_EQ(worker.transferred, 32);
+        std::equal(context.buffer.begin(), context.buffer.begin() + 16, first[0].begin() + 7));
+    EXPECT_TRUE(std::equal(context.buffer.begin() + 16, context.buffer.begin() + 32,
+                           second[0].begin() + 7));
+    EXPECT_EQ(context.transferred, 32);
 }
 
 TEST_F(NativesTest, RomFlashCfgLooksOnlyAtBitZero) {
-    worker.buffer = pattern(0x10000, 4);
+    context.buffer = pattern(0x10000, 4);
     ASSERT_TRUE(run("rom_flash_cfg(h, 3); rom_write(h, 0, 16)"));
     EXPECT_EQ(busAccess().gbFlashWrite, writeGbFlashAlt);
     ASSERT_EQ(board.frames().size(), 1u);
@@ -293,8 +321,8 @@ TEST_F(NativesTest, RomFlashCfgLooksOnlyAtBitZero) {
 // A transfer that would pass the end of the buffer is refused whole.
 TEST_F(NativesTest, TransfersBeyondTheBufferMoveNothing) {
     board.setRomWindow(pattern(0x10000, 6));
-    worker.buffer.assign(32, 0xEE);
-    worker.transferred = 16;
+    context.buffer.assign(32, 0xEE);
+    context.transferred = 16;
     const char *calls[] = {"cpu_read(h, 0, 17)",  "gba_cpu_read(h, 0, 17)",  "ram_read(h, 0, 17)",
                            "ram_write(h, 0, 17)", "gba_ram_write(h, 0, 17)", "rom_write(h, 0, 17)"};
     for (const char *call : calls) {
@@ -307,13 +335,13 @@ TEST_F(NativesTest, TransfersBeyondTheBufferMoveNothing) {
         ASSERT_TRUE(run(call));
         EXPECT_EQ(log.lines(), QStringList{"E:transfer exceeds buffer"});
         EXPECT_FALSE(board.hasCommandFile());
-        EXPECT_EQ(worker.transferred, 16);
-        EXPECT_EQ(worker.buffer, Bytes(32, 0xEE));
+        EXPECT_EQ(context.transferred, 16);
+        EXPECT_EQ(context.buffer, Bytes(32, 0xEE));
     }
     ASSERT_NE(enterGbMode(), 0);
     ASSERT_TRUE(run("cpu_read(h, 0, 16)"));
     EXPECT_TRUE(log.lines().isEmpty());
-    EXPECT_EQ(worker.transferred, 32);
+    EXPECT_EQ(context.transferred, 32);
 }
 
 // A read that delivers fewer bytes than asked is an error, not a gap.
@@ -321,21 +349,21 @@ TEST_F(NativesTest, ShortReadsFailWithoutAdvancing) {
     board.setRomWindow(pattern(2048, 7));
     ASSERT_TRUE(run("cpu_read(h, 0, 4096)"));
     EXPECT_EQ(log.lines(), QStringList{"E:read error"});
-    EXPECT_EQ(worker.transferred, 0);
+    EXPECT_EQ(context.transferred, 0);
     EXPECT_TRUE(log.progress().empty());
 
     ASSERT_NE(enterGbaMode(), 0);
     ASSERT_TRUE(run("gba_cpu_read(h, 0, 4096)"));
     EXPECT_EQ(log.lines(), QStringList{"E:read error"});
-    EXPECT_EQ(worker.transferred, 0);
+    EXPECT_EQ(context.transferred, 0);
 
     ASSERT_TRUE(script.load("function t(h) { gba_cpu_read(h, 0, 4096); }"));
-    EXPECT_LT(callScriptEntry(script.vm, "t", &worker, {}), 0);
+    EXPECT_LT(callScriptEntry(script.vm, "t", &context, {}), 0);
 }
 
 // A write the board did not take does not count as written.
 TEST_F(NativesTest, RefusedWritesFailWithoutAdvancing) {
-    worker.buffer = pattern(0x2000, 8);
+    context.buffer = pattern(0x2000, 8);
     const char *calls[] = {"ram_write(h, 0, 16)", "rom_write(h, 0, 16)", "gba_ram_write(h, 0, 16)"};
     for (const char *call : calls) {
         SCOPED_TRACE(call);
@@ -344,16 +372,16 @@ TEST_F(NativesTest, RefusedWritesFailWithoutAdvancing) {
         const std::string source =
             std::string("function w(h) { try { ") + call + " } catch (e) { print(\"E:\" + e); } }";
         ASSERT_TRUE(script.load(source));
-        ASSERT_GE(callScriptEntry(script.vm, "w", &worker, {}), 0);
+        ASSERT_GE(callScriptEntry(script.vm, "w", &context, {}), 0);
         EXPECT_EQ(log.lines(), QStringList{"E:write error"});
-        EXPECT_EQ(worker.transferred, 0);
+        EXPECT_EQ(context.transferred, 0);
         EXPECT_TRUE(log.progress().empty());
     }
     // cpu_write fails without a message of its own.
     log.clear();
     ASSERT_TRUE(script.load(R"(function w(h) {
         try { cpu_write(h, 0x2000, 1); } catch (e) { print("E:" + typeof e); } })"));
-    ASSERT_GE(callScriptEntry(script.vm, "w", &worker, {}), 0);
+    ASSERT_GE(callScriptEntry(script.vm, "w", &context, {}), 0);
     EXPECT_EQ(log.lines(), QStringList{"E:null"});
 }
 

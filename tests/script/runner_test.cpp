@@ -3,49 +3,61 @@
 #include "script/runner.h"
 #include "test_bench.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
-#include <thread>
 
 using namespace testbench;
 
 namespace {
 
 // Every entry point prints its name and arguments, so the framing lines and
-// what each entry received show in one list.
+// what each entry received show in one list, and moves the size it is asked
+// for in one call.
 const char *const kEchoScript = R"(
-function cpu_dump(h, a, b) { print("cpu_dump " + a + " " + b); }
-function save_dump(h, a, b) { print("save_dump " + a + " " + b); }
-function save_write(h, a, b) { print("save_write " + a + " " + b); }
+function cpu_dump(h, a, b) { print("cpu_dump " + a + " " + b); cpu_read(h, 0, a); }
+function save_dump(h, a, b) {
+    print("save_dump " + a + " " + b);
+    if ("ram_read" in getroottable()) ram_read(h, 0, a); else cpu_read(h, 0xA000, a);
+}
+function save_write(h, a, b) { print("save_write " + a + " " + b); ram_write(h, 0, a); }
 function cpu_erase(h, a, b) { print("cpu_erase " + a + " " + b); }
-function cpu_flash(h, a, b) { print("cpu_flash " + a + " " + b); }
+function cpu_flash(h, a, b) { print("cpu_flash " + a + " " + b); rom_write(h, 0, a); }
 )";
 
 class RunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(findDevice(0), 1);
-        worker.romSize = 0x8000;
-        worker.ramSize = 0x2000;
-        worker.flash16Bit = 1;
-        worker.buffer.assign(0x8000, 0);
+        context.romSize = 0x8000;
+        context.ramSize = 0x2000;
+        context.flash16Bit = 1;
+        // Blank chips and a buffer of the bytes they hold: what a write puts
+        // there is what its read-back finds.
+        board.setRomWindow(Bytes(0x10000, 0xFF));
+        board.setReply(Bytes(0x2000, 0xFF));
+        context.buffer.assign(0x8000, 0xFF);
+        context.clock = clock.clock();
     }
 
     bool runWith(int operation, const std::string &source) {
-        worker.operation = operation;
-        worker.scriptPath = board.writeScript(source);
+        context.operation = operation;
+        context.scriptPath = board.writeScript(source);
+        context.transferred = 0; // as every run starts
         if (operation > OpGbWriteSave) {
             EXPECT_NE(enterGbaMode(), 0);
         } else {
             EXPECT_NE(enterGbMode(), 0);
         }
-        return runOperationScript(&worker);
+        return runOperationScript(&context);
     }
 
     PlainBoard board;
-    SyncWorker worker;
-    SignalLog log{worker};
+    OperationContext context;
+    ReportLog log{context};
+    SteppedClock clock;
 };
 
 TEST_F(RunnerTest, EachOperationFramesItsEntryPoint) {
@@ -54,29 +66,38 @@ TEST_F(RunnerTest, EachOperationFramesItsEntryPoint) {
         int gbaRamType;
         QStringList lines;
     };
-    board.setRomWindow(Bytes(2048, 0xFF)); // a blank GB flash chip
-    board.setReply(Bytes(16, 0xFF));       // a blank GBA flash save
     const Case cases[] = {
         {OpGbDumpRom, 0, {"Start dump rom...", "cpu_dump 32768 32768", "Dump rom finish."}},
         {OpGbaDumpRom, 0, {"Start dump rom...", "cpu_dump 32768 32768", "Dump rom finish."}},
         {OpGbDumpSave, 0, {"Start dump save...", "save_dump 8192 8192", "Dump save finish."}},
         {OpGbaDumpSave, 0, {"Start dump save...", "save_dump 8192 8192", "Dump save finish."}},
-        {OpGbWriteSave, 0, {"Start write save...", "save_write 8192 8192", "Write save finish."}},
-        {OpGbaWriteSave, 0, {"Start write save...", "save_write 8192 8192", "Write save finish."}},
-        {OpGbaWriteSave, 2, {"Start write save...", "save_write 8192 8192", "Write save finish."}},
+        // Every write ends by reading back through the dump entry.
+        {OpGbWriteSave,
+         0,
+         {"Start write save...", "save_write 8192 8192", "Write save finish.",
+          "save_dump 8192 8192"}},
+        {OpGbaWriteSave,
+         0,
+         {"Start write save...", "save_write 8192 8192", "Write save finish.",
+          "save_dump 8192 8192"}},
+        {OpGbaWriteSave,
+         2,
+         {"Start write save...", "save_write 8192 8192", "Write save finish.",
+          "save_dump 8192 8192"}},
         {OpGbaWriteSave,
          1,
          {"Start erase flash chip...", "Erase flash chip finish.", "Start write save...",
-          "save_write 8192 8192", "Write save finish."}},
+          "save_write 8192 8192", "Write save finish.", "save_dump 8192 8192"}},
         {OpGbFlashRom,
          0,
          {"Start erase flash chip...", "cpu_erase 32768 1", "Erase flash chip finish.",
-          "Start flash ROM...", "cpu_flash 32768 32768", "Flash ROM finish."}},
+          "Start flash ROM...", "cpu_flash 32768 32768", "Flash ROM finish.",
+          "cpu_dump 32768 32768"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.operation * 10 + c.gbaRamType);
         log.clear();
-        worker.gbaRamType = c.gbaRamType;
+        context.gbaRamType = c.gbaRamType;
         EXPECT_TRUE(runWith(c.operation, kEchoScript));
         EXPECT_EQ(log.lines(), c.lines);
     }
@@ -90,17 +111,17 @@ TEST_F(RunnerTest, EachOperationBindsOnlyItsNatives) {
         foreach (n in names) if (n in getroottable()) found += n + " ";
         print(found);
     )";
-    board.setRomWindow(Bytes(2048, 0xFF));
+    // Writes get the read native their read-back needs.
     const std::pair<int, QString> cases[] = {
         {OpGbDumpRom, "cpu_read cpu_write "},
         {OpGbDumpSave, "cpu_read cpu_write "},
-        {OpGbFlashRom, "cpu_write rom_write rom_flash_cfg "},
-        {OpGbWriteSave, "cpu_write ram_write "},
+        {OpGbFlashRom, "cpu_read cpu_write rom_write rom_flash_cfg "},
+        {OpGbWriteSave, "cpu_read cpu_write ram_write "},
         {OpGbaDumpRom, "cpu_read "},
         {OpGbaDumpSave, "ram_read "},
-        {OpGbaWriteSave, "ram_write ram_erase "},
+        {OpGbaWriteSave, "ram_read ram_write ram_erase "},
     };
-    worker.gbaRamType = 0;
+    context.gbaRamType = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.first);
         log.clear();
@@ -114,9 +135,9 @@ TEST_F(RunnerTest, UnknownOperationsAreRefusedBeforeAnyScript) {
     for (int operation : {int(OpGbaFlashRom), 8, -1}) {
         SCOPED_TRACE(operation);
         log.clear();
-        worker.operation = operation;
-        worker.scriptPath = board.writeScript("print(\"loaded\");");
-        EXPECT_FALSE(runOperationScript(&worker));
+        context.operation = operation;
+        context.scriptPath = board.writeScript("print(\"loaded\");");
+        EXPECT_FALSE(runOperationScript(&context));
         EXPECT_EQ(log.lines(), QStringList{"Unknow operate!"});
     }
 }
@@ -130,8 +151,8 @@ TEST_F(RunnerTest, ScriptsThatDoNotLoadCallNoEntry) {
     EXPECT_FALSE(lines.contains("Start dump rom..."));
 
     log.clear();
-    worker.scriptPath = board.path("missing.nut");
-    EXPECT_FALSE(runOperationScript(&worker));
+    context.scriptPath = board.path("missing.nut");
+    EXPECT_FALSE(runOperationScript(&context));
     EXPECT_EQ(log.lines(), QStringList{"dump core script error\n"});
 
     log.clear();
@@ -156,22 +177,117 @@ TEST_F(RunnerTest, FailingOrMissingEntryStillLogsItsFinishLine) {
     EXPECT_EQ(lines.last(), "Dump rom finish.");
 }
 
-TEST_F(RunnerTest, FlashGoesOnWhenTheEraseEntryFailsOrIsMissing) {
-    board.setRomWindow(Bytes(2048, 0xFF));
-    EXPECT_TRUE(runWith(OpGbFlashRom, R"(
-        function cpu_erase(h, a, b) { throw "erase refused"; }
-        function cpu_flash(h, a, b) { print("flashing"); }
-    )"));
-    EXPECT_TRUE(log.lines().contains("flashing"));
+// An erase that never started erased nothing: the run ends at once instead
+// of waiting for a chip that will not read blank.
+TEST_F(RunnerTest, EraseThatDoesNotStartFailsWithoutWaiting) {
+    const std::string flashing = "function cpu_flash(h, a, b) { print(\"flashing\"); }";
+    const std::string refusing = "function cpu_erase(h, a, b) { throw \"erase refused\"; }";
+    for (const std::string &source : {refusing + flashing, flashing}) {
+        log.clear();
+        EXPECT_FALSE(runWith(OpGbFlashRom, source));
+        const QStringList lines = log.lines();
+        EXPECT_EQ(lines.first(), "Start erase flash chip...");
+        EXPECT_EQ(lines.last(), "Erase flash chip failed.");
+        EXPECT_FALSE(lines.contains("flashing"));
+    }
 
+    // The GBA save chip's erase command cannot be sent.
     log.clear();
-    EXPECT_TRUE(runWith(OpGbFlashRom, "function cpu_flash(h, a, b) { print(\"flashing\"); }"));
-    EXPECT_EQ(log.lines(), (QStringList{"Start erase flash chip...", "Erase flash chip finish.",
-                                        "Start flash ROM...", "flashing", "Flash ROM finish."}));
+    context.operation = OpGbaWriteSave;
+    context.gbaRamType = 1;
+    context.scriptPath = board.writeScript(kEchoScript);
+    ASSERT_NE(enterGbaMode(), 0);
+    board.blockCommandFile();
+    EXPECT_FALSE(runOperationScript(&context));
+    EXPECT_EQ(log.lines(), (QStringList{"Start erase flash chip...", "Erase flash chip failed."}));
+    EXPECT_EQ(clock.sleeps(), 0);
+}
+
+// A dump or a write that moved less than the size asked is not a success,
+// whatever the script's entry returned.
+TEST_F(RunnerTest, ScriptThatMovesPartOfTheSizeFails) {
+    struct Case {
+        int operation;
+        const char *source;
+        const char *line;
+    };
+    const Case cases[] = {
+        {OpGbDumpRom, "function cpu_dump(h, a, b) {}",
+         "The script moved 0 bytes of the 32768 asked."},
+        {OpGbDumpRom, "function cpu_dump(h, a, b) { cpu_read(h, 0, a / 2); }",
+         "The script moved 16384 bytes of the 32768 asked."},
+        {OpGbaDumpSave, "function save_dump(h, a, b) { ram_read(h, 0, 0x1000); }",
+         "The script moved 4096 bytes of the 8192 asked."},
+        {OpGbWriteSave, "function save_write(h, a, b) { ram_write(h, 0, 0x1800); }",
+         "The script moved 6144 bytes of the 8192 asked."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        log.clear();
+        EXPECT_FALSE(runWith(c.operation, c.source));
+        EXPECT_EQ(log.lines().last(), c.line);
+    }
+}
+
+// Without verification a write still reads back its last 4 KiB, and only
+// those; with it, the whole range. Which bytes the chip lost decides.
+TEST_F(RunnerTest, WritesReadBackTheirLastBlockEvenWithoutVerify) {
+    struct Case {
+        bool verify;
+        size_t lostAt; // the one written byte the chip does not hold
+        const char *line;
+    };
+    const Case cases[] = {
+        {false, 0x1FFF, "Verify failed at 0x1FFF."},
+        {false, 0x1000, "Verify failed at 0x1000."},
+        {false, 0x0FFF, nullptr}, // below the last block: only a full verify sees it
+        {true, 0x0FFF, "Verify failed at 0xFFF."},
+        {true, 0x2000, "Verify OK."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lostAt + c.verify * 0x100000);
+        log.clear();
+        context.verify = c.verify;
+        context.buffer.assign(0x8000, 0xFF);
+        context.buffer[c.lostAt] = 0;
+        const bool ok = runWith(OpGbWriteSave, kEchoScript);
+        EXPECT_EQ(ok, c.line == nullptr || QString(c.line) == "Verify OK.");
+        EXPECT_EQ(log.lines().last(), c.line ? c.line : "save_dump 8192 8192");
+        // Written, then read back: the whole save or its last block.
+        EXPECT_EQ(context.transferred, c.verify ? 0x4000 : 0x3000);
+    }
+}
+
+// A save whose cells keep only their low nibble reads the upper one back
+// as open bus: the script's mask says which bits a read-back compares.
+TEST_F(RunnerTest, SaveCompareMaskLimitsTheReadBack) {
+    const std::string masked = std::string("save_compare_mask <- 0x0F;\n") + kEchoScript;
+    struct Case {
+        const std::string *source;
+        bool verify;
+        bool ok;
+    };
+    const std::string plain = kEchoScript;
+    const Case cases[] = {
+        {&plain, false, false},
+        {&plain, true, false},
+        {&masked, false, true},
+        {&masked, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.verify + 2 * c.ok);
+        log.clear();
+        context.verify = c.verify;
+        context.buffer = pattern(0x8000);
+        for (uint8_t &cell : context.buffer) {
+            cell |= 0x0F; // the window reads 0xFF: low nibbles match, high ones do not
+        }
+        EXPECT_EQ(runWith(OpGbWriteSave, *c.source), c.ok);
+    }
 }
 
 TEST_F(RunnerTest, CancelOutsideAnEraseWaitChangesNothing) {
-    worker.cancelFlag = 1;
+    context.cancelRequested = [] { return true; };
     EXPECT_TRUE(runWith(OpGbDumpRom, kEchoScript));
     EXPECT_EQ(log.lines().last(), "Dump rom finish.");
 }
@@ -182,40 +298,64 @@ class EraseWaitTest : public RunnerTest, public ::testing::WithParamInterface<in
 protected:
     void setChip(uint8_t first) {
         if (GetParam() == OpGbFlashRom) {
-            board.setRomWindow(Bytes(2048, first));
+            board.setRomWindow(Bytes(0x10000, first));
         } else {
-            board.setReply(Bytes(16, first));
+            board.setReply(Bytes(0x2000, first));
         }
     }
 };
 
-TEST_P(EraseWaitTest, WaitsUntilTheChipReadsBlank) {
+TEST_P(EraseWaitTest, PollsOnceASecondUntilTheChipReadsBlank) {
     setChip(0x00);
-    worker.gbaRamType = 1;
-    bool ok = false;
-    std::thread run([&] { ok = runWith(GetParam(), kEchoScript); });
-    const bool started = log.waitForLine("Start erase flash chip...");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // at least one poll
-    EXPECT_FALSE(log.lines().contains("Erase flash chip finish."));
-    setChip(0xFF);
-    run.join();
-    ASSERT_TRUE(started);
-    EXPECT_TRUE(ok);
+    context.gbaRamType = 1;
+    clock.onSleep = [this](int sleeps) {
+        EXPECT_FALSE(log.lines().contains("Erase flash chip finish."));
+        if (sleeps == 3)
+            setChip(0xFF);
+    };
+    EXPECT_TRUE(runWith(GetParam(), kEchoScript));
+    EXPECT_EQ(clock.sleeps(), 3);
+    EXPECT_EQ(clock.elapsed(), std::chrono::seconds(3));
     EXPECT_TRUE(log.lines().contains("Erase flash chip finish."));
 }
 
 TEST_P(EraseWaitTest, CancelEndsTheWaitWithoutAFurtherLine) {
     setChip(0x00);
-    worker.gbaRamType = 1;
-    bool ok = true;
-    std::thread run([&] { ok = runWith(GetParam(), kEchoScript); });
-    const bool started = log.waitForLine("Start erase flash chip...");
-    worker.canceled();
-    run.join();
-    ASSERT_TRUE(started);
-    EXPECT_FALSE(ok);
+    context.gbaRamType = 1;
+    bool cancelled = false;
+    context.cancelRequested = [&cancelled] { return cancelled; };
+    clock.onSleep = [&cancelled](int sleeps) { cancelled = sleeps == 2; };
+    EXPECT_FALSE(runWith(GetParam(), kEchoScript));
+    EXPECT_EQ(clock.sleeps(), 2);
     EXPECT_EQ(log.lines().last(),
               GetParam() == OpGbFlashRom ? "cpu_erase 32768 1" : "Start erase flash chip...");
+}
+
+TEST_P(EraseWaitTest, EndsAsAFailureWhenThePollIsNotAnswered) {
+    setChip(0x00);
+    context.gbaRamType = 1;
+    clock.onSleep = [this](int sleeps) {
+        if (sleeps == 2)
+            QFile::remove(board.path(GetParam() == OpGbFlashRom ? "DUMP.ROM" : "V-DRIVER.DMP"));
+    };
+    EXPECT_FALSE(runWith(GetParam(), kEchoScript));
+    EXPECT_EQ(clock.sleeps(), 2);
+    EXPECT_EQ(log.lines().last(), "The board did not answer while waiting for the erase.");
+}
+
+TEST_P(EraseWaitTest, SaysOnceAfter30SecondsThatCancelEndsTheWait) {
+    setChip(0x00);
+    context.gbaRamType = 1;
+    const QString notice = "The chip still does not read erased after 30 s. Cancel ends the wait.";
+    bool cancelled = false;
+    context.cancelRequested = [&cancelled] { return cancelled; };
+    clock.onSleep = [&](int sleeps) {
+        EXPECT_EQ(log.lines().count(notice), sleeps > 30 ? 1 : 0) << sleeps;
+        cancelled = sleeps == 90;
+    };
+    EXPECT_FALSE(runWith(GetParam(), kEchoScript));
+    EXPECT_EQ(log.lines().count(notice), 1);
+    EXPECT_EQ(clock.sleeps(), 90);
 }
 
 INSTANTIATE_TEST_SUITE_P(GbRomAndGbaSave, EraseWaitTest,

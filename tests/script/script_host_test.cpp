@@ -1,3 +1,4 @@
+#include "script/operation.h"
 #include "script/script.h"
 #include "test_bench.h"
 #include "vm_fixture.h"
@@ -11,9 +12,9 @@ using namespace testbench;
 namespace {
 
 TEST(ScriptHost, EachPrintIsOneLogLineCutTo1022Bytes) {
-    SyncWorker worker;
-    SignalLog log(worker);
-    ScriptVm script(&worker);
+    OperationContext context;
+    ReportLog log(context);
+    ScriptVm script(&context);
     ASSERT_TRUE(script.load(R"(
         print("");
         local long = "";
@@ -34,7 +35,7 @@ TEST(ScriptHost, EachPrintIsOneLogLineCutTo1022Bytes) {
     EXPECT_EQ(lines[3], QString(QChar::ReplacementCharacter));
 }
 
-TEST(ScriptHost, VmWithoutWorkerIsSilent) {
+TEST(ScriptHost, VmWithoutContextIsSilent) {
     ScriptVm script(nullptr);
     EXPECT_EQ(sq_getprintfunc(script.vm), nullPrint);
     EXPECT_EQ(sq_geterrorfunc(script.vm), nullPrint);
@@ -44,9 +45,9 @@ TEST(ScriptHost, VmWithoutWorkerIsSilent) {
 }
 
 TEST(ScriptHost, OnlyTheIoLibraryIsRegistered) {
-    SyncWorker worker;
-    SignalLog log(worker);
-    ScriptVm script(&worker);
+    OperationContext context;
+    ReportLog log(context);
+    ScriptVm script(&context);
     ASSERT_TRUE(script.load(R"(
         print(("file" in getroottable()) + " " + ("stdout" in getroottable()) + " " +
               ("blob" in getroottable()) + " " + ("sqrt" in getroottable()) + " " +
@@ -57,47 +58,47 @@ TEST(ScriptHost, OnlyTheIoLibraryIsRegistered) {
 }
 
 TEST(ScriptHost, EntryReceivesHandleAndSignedIntegers) {
-    SyncWorker worker;
-    SignalLog log(worker);
-    ScriptVm script(&worker);
+    OperationContext context;
+    ReportLog log(context);
+    ScriptVm script(&context);
     ASSERT_TRUE(script.load(R"(
         function two(h, a, b) { print(typeof h + " " + a + " " + b); return 5; }
         function none(h) { print(typeof h); }
     )"));
     const SQInteger top = sq_gettop(script.vm);
-    EXPECT_GE(callScriptEntry(script.vm, "two", &worker, {-5, INT32_MIN}), 0);
-    EXPECT_GE(callScriptEntry(script.vm, "none", &worker, {}), 0);
+    EXPECT_GE(callScriptEntry(script.vm, "two", &context, {-5, INT32_MIN}), 0);
+    EXPECT_GE(callScriptEntry(script.vm, "none", &context, {}), 0);
     EXPECT_EQ(sq_gettop(script.vm), top);
     // The engine names a user pointer's type "userdata".
     EXPECT_EQ(log.lines(), (QStringList{"userdata -5 -2147483648", "userdata"}));
 }
 
 TEST(ScriptHost, MissingEntryGivesMinusOneSilentlyAndKeepsTheStack) {
-    SyncWorker worker;
-    SignalLog log(worker);
-    ScriptVm script(&worker);
+    OperationContext context;
+    ReportLog log(context);
+    ScriptVm script(&context);
     ASSERT_TRUE(script.load("function present(h) {}"));
     const SQInteger top = sq_gettop(script.vm);
-    EXPECT_EQ(callScriptEntry(script.vm, "absent", &worker, {1, 2}), -1);
+    EXPECT_EQ(callScriptEntry(script.vm, "absent", &context, {1, 2}), -1);
     EXPECT_EQ(sq_gettop(script.vm), top);
     EXPECT_TRUE(log.lines().isEmpty());
 }
 
 TEST(ScriptHost, UncaughtErrorIsReportedThroughTheLogAndFailsTheCall) {
-    SyncWorker worker;
-    SignalLog log(worker);
-    ScriptVm script(&worker);
+    OperationContext context;
+    ReportLog log(context);
+    ScriptVm script(&context);
     ASSERT_TRUE(script.load(R"(function bad(h, a, b) { throw "broken " + a; })"));
     const SQInteger top = sq_gettop(script.vm);
-    EXPECT_LT(callScriptEntry(script.vm, "bad", &worker, {7, 0}), 0);
+    EXPECT_LT(callScriptEntry(script.vm, "bad", &context, {7, 0}), 0);
     EXPECT_EQ(sq_gettop(script.vm), top);
     EXPECT_TRUE(log.lines().join("").contains("broken 7"));
 }
 
 TEST(ScriptHost, CompileErrorNamesLineAndColumn) {
-    SyncWorker worker;
-    SignalLog log(worker);
-    ScriptVm script(&worker);
+    OperationContext context;
+    ReportLog log(context);
+    ScriptVm script(&context);
     EXPECT_FALSE(script.load("function f(h) {\n  local x = ;\n}\n"));
     EXPECT_TRUE(log.lines().join("").contains("line = (2)"));
 }
@@ -112,9 +113,9 @@ SQInteger answerTwo(HSQUIRRELVM vm) {
 }
 
 TEST(ScriptHost, RegisterNativeReplacesAnEarlierBinding) {
-    SyncWorker worker;
-    SignalLog log(worker);
-    ScriptVm script(&worker);
+    OperationContext context;
+    ReportLog log(context);
+    ScriptVm script(&context);
     registerNative(script.vm, "answer", answerOne);
     registerNative(script.vm, "answer", answerTwo);
     ASSERT_TRUE(script.load("print(answer());"));
@@ -122,18 +123,18 @@ TEST(ScriptHost, RegisterNativeReplacesAnEarlierBinding) {
 }
 
 SQInteger handleKind(HSQUIRRELVM vm) {
-    FamicomThread *worker = nullptr;
-    if (SQ_FAILED(workerArg(vm, worker))) {
+    OperationContext *context = nullptr;
+    if (SQ_FAILED(contextArg(vm, context))) {
         return SQ_ERROR;
     }
-    emit worker->log("handle ok");
+    context->say("handle ok");
     return 0;
 }
 
-TEST(ScriptHost, WorkerArgAcceptsOnlyTheHandle) {
-    SyncWorker worker;
-    SignalLog log(worker);
-    ScriptVm script(&worker);
+TEST(ScriptHost, ContextArgAcceptsOnlyTheHandle) {
+    OperationContext context;
+    ReportLog log(context);
+    ScriptVm script(&context);
     registerNative(script.vm, "probe", handleKind);
     ASSERT_TRUE(script.load(R"(
         function run(h) {
@@ -144,14 +145,15 @@ TEST(ScriptHost, WorkerArgAcceptsOnlyTheHandle) {
             try { probe(); } catch (e) { print(e); }
         }
     )"));
-    EXPECT_GE(callScriptEntry(script.vm, "run", &worker, {}), 0);
+    EXPECT_GE(callScriptEntry(script.vm, "run", &context, {}), 0);
     const QString message = "1st argument must be d (userpointer)";
     EXPECT_EQ(log.lines(), (QStringList{"handle ok", message, message, message, message, message}));
 }
 
-TEST(ScriptHost, DelayWaitsAtLeastTheTimeAsked) {
-    const auto start = std::chrono::steady_clock::now();
-    delayMs(30);
+TEST(ScriptHost, SystemClockSleepsAtLeastTheTimeAsked) {
+    const WaitClock clock = systemWaitClock();
+    const auto start = clock.now();
+    clock.sleep(std::chrono::milliseconds(30));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 }
 

@@ -1,18 +1,20 @@
 // Shared by the script and worker tests: a plain directory that passes for
-// the board's drive, a recorder for the worker's signals, and a worker whose
-// run can be called on the test's own thread.
+// the board's drive, a recorder for an operation's report, and a clock the
+// erase wait can be stepped with.
 #pragma once
 
 #include "byte_pattern.h"
-#include "signal_recorder.h"
-#include "worker/famicom_thread.h"
+#include "script/operation.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -70,14 +72,56 @@ Bytes readBytes(const QString &path);
 void writeBytes(const QString &path, const Bytes &bytes);
 using testsupport::pattern;
 
-// The worker's signals in emission order, from any thread.
-using Event = testsupport::SignalEvent;
-using SignalLog = testsupport::SignalRecorder;
+struct Event {
+    enum Kind { Log, Progress, Error } kind;
+    QString text;
+    int a = 0;
+    int b = 0;
+};
 
-// A worker whose run() the test calls on its own thread.
-class SyncWorker : public FamicomThread {
+// Events in arrival order, from any thread.
+class EventRecord {
 public:
-    void runHere() { run(); }
+    std::vector<Event> events() const;
+    QStringList lines() const;
+    std::vector<std::pair<int, int>> progress() const;
+    int errorCount() const;
+    void clear();
+    // Waits (without an event loop) until a log line equal to text arrived.
+    bool waitForLine(const QString &text, int timeoutMs = 20000) const;
+
+protected:
+    void add(Event event);
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Event> events_;
+};
+
+// Records what a run reports through its context.
+class ReportLog : public EventRecord, public OperationReport {
+public:
+    ReportLog() = default;
+    explicit ReportLog(OperationContext &context) { context.report = this; }
+    void logLine(const QString &text) override { add({Event::Log, text}); }
+    void progress(int done, int total) override { add({Event::Progress, {}, done, total}); }
+    using EventRecord::progress;
+};
+
+// A clock for the erase wait that moves only when the wait sleeps. Each
+// sleep advances it and then calls onSleep with the number of sleeps so
+// far, where a test plays the chip or the user.
+class SteppedClock {
+public:
+    WaitClock clock();
+    int sleeps() const { return sleeps_; }
+    std::chrono::steady_clock::duration elapsed() const { return now_ - start_; }
+    std::function<void(int)> onSleep;
+
+private:
+    std::chrono::steady_clock::time_point start_{};
+    std::chrono::steady_clock::time_point now_{};
+    int sleeps_ = 0;
 };
 
 } // namespace testbench

@@ -12,7 +12,7 @@ namespace testbench {
 
 class ScriptVm {
 public:
-    explicit ScriptVm(FamicomThread *worker) : vm(createScriptVm(worker)) {}
+    explicit ScriptVm(OperationContext *context) : vm(createScriptVm(context)) {}
     ~ScriptVm() {
         sq_pop(vm, 1);
         sq_close(vm);

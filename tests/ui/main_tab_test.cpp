@@ -87,6 +87,35 @@ private slots:
         QVERIFY(!tab.console()->toPlainText().contains(QStringLiteral("<hr>")));
     }
 
+    // Each button runs its own command: the file dialog it opens says which.
+    void eachButtonAsksForItsOwnFile_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("dump") << "dumpButton" << true << "Read ROM to...";
+        QTest::newRow("read ram") << "readRamButton" << true << "Read save to...";
+        QTest::newRow("write ram") << "writeRamButton" << false << "Get Save File.";
+        QTest::newRow("flash") << "flashButton" << false << "Get ROM File.";
+    }
+    void eachButtonAsksForItsOwnFile() {
+        QFETCH(QString, button);
+        QFETCH(bool, save);
+        QFETCH(QString, caption);
+        MainTab tab;
+        QStringList asked;
+        bool askedToSave = !save;
+        tab.fileDialog = [&](bool saveDialog, const QString &title, const QString &) {
+            asked << title;
+            askedToSave = saveDialog;
+            return QString();
+        };
+        tab.findChild<QPushButton *>(button)->click();
+        QCOMPARE(asked, QStringList{caption});
+        QCOMPARE(askedToSave, save);
+        // No board was ever found, so nothing starts.
+        expectIdle(tab);
+    }
+
     void busyDisablesCommandsOnly() {
         MainTab tab;
         tab.setEnabledButtons(false);

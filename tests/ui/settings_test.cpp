@@ -1,6 +1,6 @@
 // The settings panel: what each user choice and each by-value selection does
 // to the boxes and to the numbers the rest of the program reads.
-#include "option_tables.h"
+#include "session/option_tables.h"
 #include "settings.h"
 
 #include <QCheckBox>

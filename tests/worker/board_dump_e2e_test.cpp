@@ -3,7 +3,7 @@
 // cpu_read, and the file it produces must be the cartridge image.
 #include "board_mount.h"
 #include "cart_builder.h"
-#include "test_bench.h"
+#include "worker_bench.h"
 
 #include <QTemporaryDir>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "device/frames.h"
 #include "device/write_cipher.h"
 #include "refusing_platform.h"
-#include "test_bench.h"
+#include "worker_bench.h"
 
 #include <gtest/gtest.h>
 
@@ -46,16 +46,23 @@ TEST(WorkerKey, FlashWriteWithoutKeyFailsBeforeTouchingTheChip) {
 
 TEST(WorkerKey, FlashWriteEnciphersUnderTheBoardsKey) {
     PlainBoard board;
-    board.setRomWindow(Bytes(2048, 0xFF));
     const Bytes key = pattern(16, 21);
     board.setReply(key);
     SyncWorker worker;
     SignalLog log(worker);
     worker.operation = OpGbFlashRom;
     worker.fileName = board.path("in.gb");
-    const Bytes image = pattern(480, 22);
+    // Starts with 0xFF: the window plays the chip both blank (its first
+    // byte, for the erase wait) and programmed (for the read-back).
+    Bytes image = pattern(480, 22);
+    image[0] = 0xFF;
     writeBytes(worker.fileName, image);
-    worker.scriptPath = board.writeScript("function cpu_flash(h, a, b) { rom_write(h, 0, a); }");
+    Bytes window(2048, 0xFF);
+    std::copy(image.begin(), image.end(), window.begin());
+    board.setRomWindow(window);
+    worker.scriptPath = board.writeScript("function cpu_erase(h, a, b) {}\n"
+                                          "function cpu_flash(h, a, b) { rom_write(h, 0, a); }\n"
+                                          "function cpu_dump(h, a, b) { cpu_read(h, 0, a); }\n");
     worker.runHere();
     ASSERT_EQ(log.events().back().a, 1);
     const auto frames = board.frames();

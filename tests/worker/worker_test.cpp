@@ -1,11 +1,13 @@
 #include "device/bus_access.h"
 #include "device/transfers.h"
-#include "test_bench.h"
+#include "worker_bench.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <string>
 
@@ -25,13 +27,15 @@ QStringList withoutTransferLine(QStringList lines, int bytes) {
 }
 
 // Dumps whatever the first `a` bytes of the bus window hold, in 0x4000
-// reads, and writes saves back in 0x1000 pieces.
+// reads, and writes saves back in 0x1000 pieces and flash in one.
 const char *const kGbScript = R"(
-function cpu_dump(h, a, b) { for (local at = 0; at < a; at += 0x4000) cpu_read(h, at, 0x4000); }
+function cpu_dump(h, a, b) {
+    for (local at = 0; at < a; at += 0x4000) cpu_read(h, at, a - at < 0x4000 ? a - at : 0x4000);
+}
 function save_dump(h, a, b) { for (local at = 0; at < a; at += 0x1000) cpu_read(h, 0xA000 + at, 0x1000); }
 function save_write(h, a, b) { for (local at = 0; at < a; at += 0x1000) ram_write(h, at, 0x1000); }
 function cpu_erase(h, a, b) { print("cpu_erase " + a + " " + b); }
-function cpu_flash(h, a, b) { print("cpu_flash " + a + " " + b); }
+function cpu_flash(h, a, b) { print("cpu_flash " + a + " " + b); rom_write(h, 0, a); }
 )";
 
 class WorkerTest : public ::testing::Test {
@@ -68,11 +72,13 @@ TEST_F(WorkerTest, GbDumpWritesTheWholeBufferAndReplacesTheFile) {
     worker.operation = OpGbDumpRom;
     worker.romSize = 0x8000;
     worker.runHere();
-    // The dump's check lines (digests, then the two header sums) follow.
+    // The dump's check lines (digests, the two header sums, the known-good
+    // look-up) follow.
     const QStringList lines = withoutTransferLine(log.lines(), 0x8000);
-    ASSERT_EQ(lines.size(), 6);
+    ASSERT_EQ(lines.size(), 7);
     EXPECT_EQ(lines.mid(0, 2), (QStringList{"Start dump rom...", "Dump rom finish."}));
     EXPECT_TRUE(lines[2].startsWith("CRC32: "));
+    EXPECT_TRUE(lines[6].startsWith("Not in the known-good list (CRC32 "));
     EXPECT_EQ(readBytes(worker.fileName), window);
     expectEnding(1);
     EXPECT_EQ(log.progress().front(), (std::pair<int, int>{0x4000, 0x8000}));
@@ -81,10 +87,15 @@ TEST_F(WorkerTest, GbDumpWritesTheWholeBufferAndReplacesTheFile) {
 TEST_F(WorkerTest, SaveWriteReadsTheFileFirstAndUsesOnlyRamSizeBytes) {
     const Bytes save = pattern(0x2000 + 100, 12);
     writeBytes(worker.fileName, save);
+    // The cartridge RAM as the write leaves it, for the closing read-back.
+    Bytes window(0x10000, 0);
+    std::copy(save.begin(), save.begin() + 0x2000, window.begin() + 0xA000);
+    board.setRomWindow(window);
     worker.operation = OpGbWriteSave;
     worker.ramSize = 0x2000;
     worker.runHere();
-    EXPECT_EQ(withoutTransferLine(log.lines(), 0x2000),
+    // Written, then its last 4 KiB read back.
+    EXPECT_EQ(withoutTransferLine(log.lines(), 0x3000),
               (QStringList{"Read file :" + worker.fileName, "Read 8192 Bytes",
                            "Start write save...", "Write save finish."}));
     // The last request carried the file's last 0x1000 bytes of the save.
@@ -97,18 +108,19 @@ TEST_F(WorkerTest, SaveWriteReadsTheFileFirstAndUsesOnlyRamSizeBytes) {
 }
 
 TEST_F(WorkerTest, FlashWriteUsesTheFileSizeAsRomSize) {
-    board.setRomWindow(Bytes(2048, 0xFF));
-    board.setReply(pattern(16, 13)); // the write key
-    writeBytes(worker.fileName, pattern(40000, 14));
+    board.setRomWindow(Bytes(0x10000, 0xFF)); // blank, and what the file programs
+    board.setReply(pattern(16, 13));          // the write key
+    writeBytes(worker.fileName, Bytes(40000, 0xFF));
     worker.operation = OpGbFlashRom;
     worker.romSize = 0x100000;
     worker.flash16Bit = 0;
     worker.runHere();
     EXPECT_EQ(worker.romSize, 40000);
-    EXPECT_EQ(log.lines(), (QStringList{"Read file :" + worker.fileName, "Read 40000 Bytes",
-                                        "Start erase flash chip...", "cpu_erase 40000 0",
-                                        "Erase flash chip finish.", "Start flash ROM...",
-                                        "cpu_flash 40000 40000", "Flash ROM finish."}));
+    EXPECT_EQ(
+        withoutTransferLine(log.lines(), 40000 + 4096),
+        (QStringList{"Read file :" + worker.fileName, "Read 40000 Bytes",
+                     "Start erase flash chip...", "cpu_erase 40000 0", "Erase flash chip finish.",
+                     "Start flash ROM...", "cpu_flash 40000 40000", "Flash ROM finish."}));
     expectEnding(1);
 }
 
@@ -124,7 +136,7 @@ TEST_F(WorkerTest, GbaRunsChooseTheSaveModeFromTypeAndSize) {
         {2, 0x2000, readGbaEeprom64k},  {2, 0x8000, readGbaSram},  {3, 0x10000, readGbaSram},
     };
     board.setRomWindow(pattern(0x10000, 15));
-    worker.scriptPath = board.writeScript("function cpu_dump(h, a, b) {}");
+    worker.scriptPath = board.writeScript("function cpu_dump(h, a, b) { cpu_read(h, 0, a); }");
     worker.operation = OpGbaDumpRom;
     worker.romSize = 0x10000;
     for (const Case &c : cases) {
@@ -146,9 +158,11 @@ TEST_F(WorkerTest, EveryRunStartsFromZero) {
     worker.romSize = 0x8000;
     worker.cancelFlag = 1;
     worker.transferred = 77;
+    worker.fetchFrom = 99;
     worker.runHere();
     expectEnding(0);
     EXPECT_EQ(worker.cancelFlag.load(), 0);
+    EXPECT_EQ(worker.fetchFrom, 0);
     EXPECT_EQ(log.progress().front(), (std::pair<int, int>{16, 0x8000}));
 }
 
@@ -184,6 +198,18 @@ const FailureCase kFailures[] = {
          writeBytes(worker.fileName, Bytes(1000, 2));
          return QStringList{"Read file :" + worker.fileName, "Read 1000 Bytes", "Unknow operate!"};
      }},
+    {"FlashLargerThanTheChip", OpGbFlashRom,
+     [](PlainBoard &board, FamicomThread &worker) {
+         // The chip's CFI answer in 8-bit layout: "QRY", size code 15 (32 KiB).
+         Bytes window(0x10000, 0xFF);
+         window[0x10] = 'Q';
+         window[0x11] = 'R';
+         window[0x12] = 'Y';
+         window[0x27] = 15;
+         board.setRomWindow(window);
+         writeBytes(worker.fileName, Bytes(0x8001, 0xFF));
+         return QStringList{"The file (32769 bytes) is larger than the flash chip (32768 bytes)."};
+     }},
     {"FlashInputTooLarge", OpGbFlashRom,
      [](PlainBoard &board, FamicomThread &worker) {
          // Sparse: one byte more than a 32-bit size holds. Cut to an int it
@@ -193,11 +219,26 @@ const FailureCase kFailures[] = {
          EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(0x80000000LL));
          return QStringList{"Read file :" + worker.fileName, "Read File error."};
      }},
+    // The output is opened before the cartridge is read: no dump line.
     {"OutputUncreatable", OpGbDumpSave,
      [](PlainBoard &board, FamicomThread &worker) {
          board.setRomWindow(pattern(0xC000));
          worker.fileName = board.path("no such dir/out.sav");
-         return QStringList{"Start dump save...", "Dump save finish.", "Save file error."};
+         return QStringList{worker.fileName + ": No such file or directory", "Save file error."};
+     }},
+    {"OutputIsAFifo", OpGbDumpRom,
+     [](PlainBoard &board, FamicomThread &worker) {
+         board.setRomWindow(pattern(0x8000));
+         worker.fileName = board.path("out.fifo");
+         EXPECT_EQ(::mkfifo(QFile::encodeName(worker.fileName).constData(), 0600), 0);
+         return QStringList{worker.fileName + ": Not a regular file.", "Save file error."};
+     }},
+    {"InputIsAFifo", OpGbWriteSave,
+     [](PlainBoard &board, FamicomThread &worker) {
+         worker.fileName = board.path("in.fifo");
+         EXPECT_EQ(::mkfifo(QFile::encodeName(worker.fileName).constData(), 0600), 0);
+         return QStringList{"Read file :" + worker.fileName,
+                            worker.fileName + ": Not a regular file.", "Open File error."};
      }},
     {"ShortDump", OpGbDumpRom,
      [](PlainBoard &board, FamicomThread &) {
@@ -228,6 +269,33 @@ TEST_P(WorkerFailureTest, LogsItsLinesAndEndsInFailure) {
     EXPECT_EQ(lines, expected);
     expectEnding(0);
     EXPECT_FALSE(QFileInfo::exists(board.path("out.bin")) && c.operation % 2 == 0);
+    // A FIFO named as input or output is still there, still a FIFO.
+    for (const char *name : {"out.fifo", "in.fifo"}) {
+        struct stat status {};
+        if (::stat(QFile::encodeName(board.path(name)).constData(), &status) == 0) {
+            EXPECT_TRUE(S_ISFIFO(status.st_mode)) << name;
+        }
+    }
+}
+
+// Renaming a finished dump over a device node would destroy the node (as
+// root, the rename succeeds). A node made for the test stands in for one.
+TEST_F(WorkerTest, DumpNeverReplacesADeviceNode) {
+    worker.fileName = board.path("null");
+    if (::mknod(QFile::encodeName(worker.fileName).constData(), S_IFCHR | 0600, makedev(1, 3)) !=
+        0) {
+        GTEST_SKIP() << "making a device node needs root";
+    }
+    board.setRomWindow(pattern(0x8000));
+    worker.operation = OpGbDumpRom;
+    worker.romSize = 0x8000;
+    worker.runHere();
+    EXPECT_EQ(log.lines(),
+              (QStringList{worker.fileName + ": Not a regular file.", "Save file error."}));
+    expectEnding(0);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(worker.fileName).constData(), &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WorkerFailureTest, ::testing::ValuesIn(kFailures),

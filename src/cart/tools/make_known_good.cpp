@@ -1,78 +1,55 @@
-// Build-time generator: turns the list of known-good GBA dumps (tab-separated
-// text: game code, CRC-32, size, title) into a constant C++ table.
+// Build-time generator: turns the list of known-good GB, GBC and GBA dumps
+// (tab-separated text: system, game code, size, CRC-32, SHA-1, title) into a
+// constant C++ table sorted by size and CRC-32 for binary search.
 //
 //   make_known_good INPUT.tsv OUTPUT.cpp
 //
 // Exits non-zero, naming the file, line and field, when a row is malformed;
 // the output is then not written, so the build stops.
 
+#include "known_good_row.h"
 #include "table_generator.h"
 
 #include <cstdio>
 #include <iostream>
 #include <set>
-#include <tuple>
+#include <utility>
 
 namespace {
 
-// The header's game code: four upper-case letters or digits.
-bool isGameCode(const std::string &text) {
-    if (text.size() != 4)
-        return false;
-    for (char c : text) {
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return true;
+// The look-up finds one entry per size and CRC-32; a second would never be
+// reached.
+std::set<std::pair<uint32_t, uint32_t>> seen;
+
+const char *systemName(const std::string &system) {
+    if (system == "gba")
+        return "KnownGoodSystem::Gba";
+    return system == "gbc" ? "KnownGoodSystem::Gbc" : "KnownGoodSystem::Gb";
 }
-
-bool isCrc(const std::string &text) {
-    if (text.size() != 8)
-        return false;
-    for (char c : text) {
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')))
-            return false;
-    }
-    return true;
-}
-
-// A GBA ROM is at most 32 MiB; anything else in the size column is a typo.
-constexpr unsigned long long kLargestRom = 32ull << 20;
-
-std::set<std::tuple<std::string, unsigned long, unsigned long>> seen;
 
 bool dumpRow(const std::string &where, const std::vector<std::string> &fields, std::ostream &out) {
-    bool ok = true;
-    if (!isGameCode(fields[0])) {
-        std::cerr << where << "code \"" << fields[0]
-                  << "\" is not a game code (4 upper-case letters or digits)\n";
-        ok = false;
-    }
-    if (!isCrc(fields[1])) {
-        std::cerr << where << "crc32 \"" << fields[1] << "\" is not 8 hexadecimal digits\n";
-        ok = false;
-    }
-    if (!isDecimalInRange(fields[2], kLargestRom)) {
-        std::cerr << where << "romSize \"" << fields[2]
-                  << "\" is not a byte count of at most 32 MiB\n";
-        ok = false;
-    }
-    if (fields[3].empty()) {
-        std::cerr << where << "title is empty\n";
-        ok = false;
-    }
-    if (!ok)
+    KnownGoodRow row;
+    const std::vector<std::string> problems = parseKnownGoodRow(fields, row);
+    for (const std::string &problem : problems)
+        std::cerr << where << problem << "\n";
+    if (!problems.empty())
         return false;
-    const unsigned long crc = std::stoul(fields[1], nullptr, 16);
-    const unsigned long size = std::stoul(fields[2]);
-    if (!seen.insert({fields[0], crc, size}).second) {
-        std::cerr << where << "code, crc32 and romSize repeat an earlier row\n";
+    if (!seen.insert({row.size, row.crc32}).second) {
+        std::cerr << where << "size and crc32 repeat an earlier row\n";
         return false;
     }
-    char crcText[16];
-    std::snprintf(crcText, sizeof crcText, "0x%08lXu", crc);
-    out << "    {" << cLiteral(fields[0]) << ", " << crcText << ", " << size << "u, "
-        << cLiteral(fields[3]) << "},";
+    // Fixed-width hex first: the text order of the entries is their key order.
+    char key[32];
+    std::snprintf(key, sizeof key, "{0x%08lXu, 0x%08lXu, {", static_cast<unsigned long>(row.size),
+                  static_cast<unsigned long>(row.crc32));
+    out << "    " << key;
+    for (size_t i = 0; i < sizeof row.sha1; ++i) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "%s0x%02X", i == 0 ? "" : ",", row.sha1[i]);
+        out << byte;
+    }
+    out << "}, " << systemName(row.system) << ", " << cLiteral(row.code) << ", "
+        << cLiteral(row.title) << "},";
     return true;
 }
 
@@ -80,8 +57,8 @@ bool dumpRow(const std::string &where, const std::vector<std::string> &fields, s
 
 int main(int argc, char **argv) {
     TableGenerator generator{"make_known_good",
-                             "code\tcrc32\tromSize\ttitle",
-                             4,
+                             kKnownGoodColumns,
+                             kKnownGoodFieldCount,
                              dumpRow,
                              "#include \"known_good.h\"\n\n"
                              "namespace {\n\n"
@@ -90,6 +67,7 @@ int main(int argc, char **argv) {
                              "} // namespace\n\n"
                              "KnownGoodList builtinKnownGoodList() {\n"
                              "    return {kDumps, sizeof(kDumps) / sizeof(kDumps[0])};\n"
-                             "}\n"};
+                             "}\n",
+                             true};
     return runTableGenerator(generator, argc, argv);
 }

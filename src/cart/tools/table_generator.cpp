@@ -1,5 +1,6 @@
 #include "table_generator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -57,9 +58,8 @@ int runTableGenerator(const TableGenerator &generator, int argc, char **argv) {
         return 1;
     }
 
-    std::ostringstream rows;
+    std::vector<std::string> rows;
     size_t lineNumber = 0;
-    size_t rowCount = 0;
     bool ok = true;
     std::string line;
     while (std::getline(input, line)) {
@@ -82,12 +82,13 @@ int runTableGenerator(const TableGenerator &generator, int argc, char **argv) {
             ok = false;
             continue;
         }
-        if (!generator.row(where, fields, rows)) {
+        std::ostringstream entry;
+        if (!generator.row(where, fields, entry)) {
             ok = false;
             continue;
         }
-        rows << " // line " << lineNumber << "\n";
-        ++rowCount;
+        entry << " // line " << lineNumber << "\n";
+        rows.push_back(entry.str());
     }
     if (lineNumber == 0) {
         std::cerr << inputPath << ": empty file\n";
@@ -95,15 +96,19 @@ int runTableGenerator(const TableGenerator &generator, int argc, char **argv) {
     }
     if (!ok)
         return 1;
-    if (rowCount == 0) {
+    if (rows.empty()) {
         std::cerr << inputPath << ": no rows\n";
         return 1;
     }
 
     const std::string inputName = inputPath.substr(inputPath.find_last_of("/\\") + 1);
-    const std::string text = "// Generated at build time from " + inputName +
-                             "; edit the data, not this.\n" + generator.prologue + rows.str() +
-                             generator.epilogue;
+    if (generator.sortRows)
+        std::sort(rows.begin(), rows.end());
+    std::string text = "// Generated at build time from " + inputName +
+                       "; edit the data, not this.\n" + generator.prologue;
+    for (const std::string &row : rows)
+        text += row;
+    text += generator.epilogue;
     return writeReplacing(outputPath, text) ? 0 : 1;
 }
 

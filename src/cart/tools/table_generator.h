@@ -20,6 +20,9 @@ struct TableGenerator {
     // The generated file around the entries: text before and after them.
     std::string prologue;
     std::string epilogue;
+    // Entries in the byte order of their text rather than the file's order,
+    // for a table searched by the key its entries start with.
+    bool sortRows = false;
 };
 
 // Runs the generator for "TOOL INPUT.tsv OUTPUT.cpp"; the process exit code.

@@ -1,0 +1,73 @@
+// What a mapper script's run sees of the operation: its parameters, the
+// buffer the natives fill or drain, and where its lines and progress go.
+// Kept free of threads and signals so that the script layer serves any
+// front end and a test can drive it directly.
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// 4 for GBA plus the kind; odd codes move a file into the cartridge.
+enum OperationCode : int {
+    OpGbDumpRom = 0,
+    OpGbFlashRom = 1,
+    OpGbDumpSave = 2,
+    OpGbWriteSave = 3,
+    OpGbaDumpRom = 4,
+    OpGbaFlashRom = 5,
+    OpGbaDumpSave = 6,
+    OpGbaWriteSave = 7,
+};
+
+// Where a run's log lines and progress go.
+class OperationReport {
+public:
+    virtual ~OperationReport() = default;
+    virtual void logLine(const QString &text) = 0;
+    virtual void progress(int done, int total) = 0;
+};
+
+// The erase wait's sense of time. The wait polls a chip that gives no
+// completion signal, for as long as the user lets it; tests step this
+// clock instead of sleeping.
+struct WaitClock {
+    std::function<std::chrono::steady_clock::time_point()> now;
+    std::function<void(std::chrono::milliseconds)> sleep;
+};
+
+WaitClock systemWaitClock();
+
+struct OperationContext {
+    int operation = OpGbDumpRom;
+    int romSize = 0;
+    int ramSize = 0;
+    int gbaRamType = 0;
+    int flash16Bit = 0;
+    bool verify = false;
+    QString scriptPath;
+    std::vector<uint8_t> buffer;
+    // Bytes moved between the board and the buffer, in both directions.
+    int transferred = 0;
+    // Reads that end at or below this buffer position are counted but not
+    // fetched: a write's closing check reads back only its last block.
+    int fetchFrom = 0;
+
+    // True once the user asked the run to stop; may be left empty.
+    std::function<bool()> cancelRequested;
+    OperationReport *report = nullptr;
+    WaitClock clock = systemWaitClock();
+
+    bool cancelled() const { return cancelRequested && cancelRequested(); }
+    void say(const QString &text) const {
+        if (report)
+            report->logLine(text);
+    }
+    void setProgress(int done, int total) const {
+        if (report)
+            report->progress(done, total);
+    }
+};

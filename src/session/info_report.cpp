@@ -1,0 +1,130 @@
+#include "session/info_report.h"
+
+#include "device/bus_access.h"
+#include "device/device_link.h"
+
+#include <QCoreApplication>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Enough for every header field either system keeps near ROM address 0.
+constexpr uint32_t kHeaderReadSize = 8192;
+
+const QString kSeparator = QStringLiteral("<hr><br>");
+
+// Bytes of a fixed-size field up to its first zero byte, as UTF-8 text.
+QString fieldText(const void *field, size_t size) {
+    const char *bytes = static_cast<const char *>(field);
+    const void *zero = std::memchr(bytes, 0, size);
+    const size_t length =
+        zero ? static_cast<size_t>(static_cast<const char *>(zero) - bytes) : size;
+    return QString::fromUtf8(bytes, static_cast<int>(length));
+}
+
+// One header read through a bus slot; only a full read counts.
+bool readHeader(BusTransfer read, uint8_t *header) {
+    return read != nullptr && read(0, header, kHeaderReadSize) == static_cast<int>(kHeaderReadSize);
+}
+
+} // namespace
+
+InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log,
+                                 const std::function<void(const InfoFindings &)> &apply) {
+    const auto applyFindings = [&apply](const InfoFindings &findings) {
+        if (apply)
+            apply(findings);
+    };
+    uint8_t header[kHeaderReadSize] = {};
+    InfoFindings found;
+
+    if (findDevice(0) == 0) {
+        log(QCoreApplication::translate("MainTab", "Can not found dump device."));
+        return found;
+    }
+    const DeviceLink &link = deviceLink();
+    log(QCoreApplication::translate("MainTab", "--Device information--"));
+    log(QCoreApplication::translate("MainTab", "Driver label: ") +
+        fieldText(link.driverLabel, sizeof link.driverLabel));
+    log(QCoreApplication::translate("MainTab", "Device firmware: ") +
+        fieldText(link.deviceFirmware, sizeof link.deviceFirmware));
+    log(QCoreApplication::translate("MainTab", "\r\n"));
+
+    if (enterGbMode() == 0) {
+        log(QCoreApplication::translate("MainTab", "Initialize device error."));
+        return found;
+    }
+    if (!readHeader(busAccess().gbRead, header)) {
+        log(QCoreApplication::translate("MainTab", "Read ROM error."));
+        return found;
+    }
+    if (decodeGbHeader(header, found.gb)) {
+        const GbHeaderInfo &gb = found.gb;
+        log(QCoreApplication::translate("MainTab", "--GB/GBC Cartridge information--"));
+        log(QCoreApplication::translate("MainTab", "Title: ") + gb.title);
+        log(QCoreApplication::translate("MainTab", "Cart type: ") + gb.cartTypeName);
+        log(QCoreApplication::translate("MainTab", "ROM Size: ") +
+            QString::number(gb.romSize / 1024) + QCoreApplication::translate("MainTab", "KB"));
+        if (gb.ramSize > 1023)
+            log(QCoreApplication::translate("MainTab", "RAM Size: ") +
+                QString::number(gb.ramSize / 1024) + QCoreApplication::translate("MainTab", "KB"));
+        else
+            log(QCoreApplication::translate("MainTab", "RAM Size: ") + QString::number(gb.ramSize) +
+                QCoreApplication::translate("MainTab", "B"));
+        if (!gb.ramSizeProblem.isEmpty())
+            log(QCoreApplication::translate("MainTab", "Warning: the header's RAM size (%1) is not "
+                                                       "offered; choose the RAM size by hand.")
+                    .arg(gb.ramSizeProblem));
+        log(kSeparator);
+        found.kind = InfoFindings::GbCartridge;
+        applyFindings(found);
+        return found;
+    }
+
+    if (enterGbaMode() == 0) {
+        log(QCoreApplication::translate("MainTab", "Initialize device error."));
+        return found;
+    }
+    if (!readHeader(busAccess().gbaRomRead, header)) {
+        log(QCoreApplication::translate("MainTab", "Read ROM error."));
+        return found;
+    }
+    if (!decodeGbaHeader(header, found.gba)) {
+        log(QCoreApplication::translate("MainTab", "Can not auto detect cartridge information."));
+        log(QCoreApplication::translate("MainTab", "Maybe no insert cart or it's a black cart."));
+        log(QCoreApplication::translate("MainTab", "Also try:"));
+        log(QCoreApplication::translate("MainTab", " 1.Turn off anti-virus software."));
+        log(QCoreApplication::translate("MainTab", " 2.Damaged or Dirty."));
+        log(QCoreApplication::translate("MainTab", " 3.Switch correct volte on dump board."));
+        log(QCoreApplication::translate("MainTab", " 4.Try again."));
+        log(kSeparator);
+        return found;
+    }
+    if (found.gba.romSize == 0) {
+        log(QCoreApplication::translate("MainTab",
+                                        "Detect GBA cartridge, but can not detect detail."));
+        found.kind = InfoFindings::GbaWithoutDetail;
+        applyFindings(found);
+        log(kSeparator);
+        return found;
+    }
+
+    const GbaHeaderInfo &gba = found.gba;
+    log(QCoreApplication::translate("MainTab", "--GBA Cartridge information--"));
+    log(QCoreApplication::translate("MainTab", "Title: ") + gba.title);
+    log(QCoreApplication::translate("MainTab", "Year: ") + gba.year);
+    log(QCoreApplication::translate("MainTab", "Publisher: ") + gba.publisher);
+    log(QCoreApplication::translate("MainTab", "ROM Size: ") + QString::number(gba.romSize / 1024) +
+        QCoreApplication::translate("MainTab", "KB"));
+    if (gba.ramSize <= 1024)
+        log(QCoreApplication::translate("MainTab", "RAM Size: ") + QString::number(gba.ramSize) +
+            QCoreApplication::translate("MainTab", "B"));
+    else
+        log(QCoreApplication::translate("MainTab", "RAM Size: ") +
+            QString::number(gba.ramSize / 1024) + QCoreApplication::translate("MainTab", "KB"));
+    found.kind = InfoFindings::GbaCartridge;
+    applyFindings(found);
+    log(kSeparator);
+    return found;
+}

@@ -1,0 +1,33 @@
+// The Info command's report without a window: finds the board, reads the
+// cartridge header in GB/GBC mode and then GBA mode, and writes the lines the
+// main tab shows. The window and kavo-cli both use it and apply the findings
+// to their own settings.
+#pragma once
+
+#include "cart/gb_header.h"
+#include "cart/gba_header.h"
+
+#include <QString>
+#include <functional>
+
+struct InfoFindings {
+    enum Kind {
+        Nothing,          // no board, no mode, no header, or neither logo
+        GbCartridge,      // gb holds the decoded header
+        GbaCartridge,     // gba holds the decoded header and its database record
+        GbaWithoutDetail, // a GBA logo whose game code the database does not list
+    };
+    Kind kind = Nothing;
+    GbHeaderInfo gb;
+    GbaHeaderInfo gba;
+};
+
+// Every line goes through log, in order; texts are translated in the main
+// tab's context. apply (may be empty) is called once with the findings of a
+// GB/GBC or GBA cartridge, or of a GBA header the table does not list, at the
+// point of the report where the settings panel follows them: after the GB/GBC
+// lines and their rule, before the rule that ends the GBA lines, and between
+// the GBA "no detail" line and its rule. Leaves the board in the mode of the
+// last attempt.
+InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log,
+                                 const std::function<void(const InfoFindings &)> &apply = {});

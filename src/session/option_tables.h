@@ -1,0 +1,93 @@
+// The settings panel's choices as plain numbers. Row numbers equal the list
+// rows that show them; values are byte counts or type codes, so no other
+// layer ever parses a label.
+#pragma once
+
+#include <cstddef>
+
+enum SysType : int {
+    SysGb = 0,  // GB/GBC
+    SysGba = 1, // GBA
+};
+
+struct OptionRow {
+    int row;
+    int value;
+    char label[32];
+};
+
+struct MapperEntry {
+    int row;
+    int value;
+    char label[16];
+    char script[16]; // file name under <program dir>/mapper/
+};
+
+inline constexpr OptionRow SystemTable[] = {
+    {0, 0, "GB/GBC"},
+    {1, 1, "GBA"},
+};
+
+// Values of the memory-controller list, one per mapper script.
+enum MapperValue : int {
+    MapperNone = 0,
+    MapperMbc1 = 1,
+    MapperMbc2 = 2,
+    MapperMbc3 = 3,
+    MapperMbc5 = 4,
+    MapperMbc7 = 5,
+    MapperTama5 = 6,
+};
+
+inline constexpr MapperEntry MapperTable[] = {
+    {0, MapperNone, "NONE", "gb_mbc0.nut"},    {1, MapperMbc1, "MBC1", "gb_mbc1.nut"},
+    {2, MapperMbc2, "MBC2", "gb_mbc2.nut"},    {3, MapperMbc3, "MBC3", "gb_mbc3.nut"},
+    {4, MapperMbc5, "MBC5", "gb_mbc5.nut"},    {5, MapperMbc7, "MBC7", "gb_mbc7.nut"},
+    {6, MapperTama5, "TAMA5", "gb_tama5.nut"},
+};
+
+inline constexpr OptionRow GbRomSizeTable[] = {
+    {0, 32768, "256 Kbit"},  {1, 65536, "512 Kbit"},  {2, 131072, "1 Mbit"},
+    {3, 262144, "2 Mbit"},   {4, 524288, "4 Mbit"},   {5, 1048576, "8 Mbit"},
+    {6, 2097152, "16 Mbit"}, {7, 4194304, "32 Mbit"}, {8, 8388608, "64 Mbit"},
+};
+
+// No row for zero bytes: a cartridge without RAM keeps the first row.
+inline constexpr OptionRow GbRamSizeTable[] = {
+    {0, 512, "512 B"},  {1, 8192, "8 K"},     {2, 32768, "32 K"},
+    {3, 65536, "64 K"}, {4, 131072, "128 K"},
+};
+
+inline constexpr OptionRow GbaRomSizeTable[] = {
+    {0, 1048576, "8 Mb"},    {1, 2097152, "16 Mb"},   {2, 4194304, "32 Mb"},
+    {3, 8388608, "64 Mb"},   {4, 16777216, "128 Mb"}, {5, 33554432, "256 Mb"},
+    {6, 67108864, "512 Mb"},
+};
+
+inline constexpr OptionRow GbaRamTypeTable[] = {
+    {0, 0, "SRAM"},
+    {1, 1, "FLASH"},
+    {2, 2, "EEP"},
+};
+
+// The save size box shows two consecutive rows of this table, starting at the
+// row its save type names (see gbaRamFirstRowFor); row 0 is never shown.
+inline constexpr OptionRow GbaRamSizeTable[] = {
+    {0, 0, "NONE"},     {1, 512, "512 B"},  {2, 8192, "8 K"},
+    {3, 32768, "32 K"}, {4, 65536, "64 K"}, {5, 131072, "128 K"},
+};
+
+// First GbaRamSizeTable row for a save type: SRAM 32/64 K, FLASH 64/128 K,
+// EEPROM 512 B/8 K; -1 for a type that has none.
+constexpr int gbaRamFirstRowFor(int ramType) {
+    switch (ramType) {
+    case 0:
+        return 3;
+    case 1:
+        return 4;
+    case 2:
+        return 1;
+    default:
+        return -1;
+    }
+}

@@ -1,0 +1,26 @@
+#include "session/translation.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTranslator>
+
+QString chooseTranslation(const QString &programDir) {
+    const QString chinese = programDir + QStringLiteral("/kavo_chs.qm");
+    if (QFileInfo::exists(chinese))
+        return chinese;
+    const QString japanese = programDir + QStringLiteral("/kavo_jpn.qm");
+    if (QFileInfo::exists(japanese))
+        return japanese;
+    return QString();
+}
+
+QString installTranslation(QCoreApplication &app, QTranslator &translator,
+                           const QString &programDir) {
+    const QString file = chooseTranslation(programDir);
+    if (file.isEmpty())
+        return file;
+    // A failed load leaves the translator empty; it is installed all the same.
+    (void)translator.load(file);
+    app.installTranslator(&translator);
+    return file;
+}

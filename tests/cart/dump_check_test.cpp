@@ -1,0 +1,259 @@
+// The lines a finished ROM dump gets: published digests, the GB/GBC header
+// checks, the GBA complement and the known-good list and its look-up.
+#include "cart_builder.h"
+#include "crc_forge.h"
+#include "dump_check.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> bytesOf(const std::string &text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// Upper-case hex with leading zeros, as the check lines print values.
+QString hexText(uint32_t value, int digits) {
+    return QString("%1").arg(value, digits, 16, QChar('0')).toUpper();
+}
+
+QString sha1Text(const std::vector<uint8_t> &image) {
+    const QByteArray bytes(reinterpret_cast<const char *>(image.data()), int(image.size()));
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+}
+
+QStringList linesFor(const std::vector<uint8_t> &image, bool gba) {
+    return romDumpCheckLines(image.data(), image.size(), gba);
+}
+
+// Published check values: CRC-32 of "123456789" and SHA-1 of "abc".
+TEST(DumpCheck, DigestsMatchPublishedVectors) {
+    const std::vector<uint8_t> digits = bytesOf("123456789");
+    EXPECT_EQ(imageCrc32(digits.data(), digits.size()), 0xCBF43926u);
+
+    // Too short for a header: the digests and the look-up only.
+    EXPECT_EQ(linesFor(bytesOf("abc"), false),
+              QStringList({"CRC32: 352441C2", "SHA-1: a9993e364706816aba3e25717850c26c9cd0d89d",
+                           "Not in the known-good list (CRC32 352441C2)"}));
+}
+
+std::vector<uint8_t> gbImage() {
+    testcart::GbCartSpec spec;
+    spec.cartType = 0x1B; // MBC5+RAM+BATTERY
+    spec.romSizeCode = 0x02;
+    spec.ramSizeCode = 0x03;
+    return testcart::buildGbRom(spec);
+}
+
+TEST(DumpCheck, GbCleanImagePassesBothChecks) {
+    const QStringList lines = linesFor(gbImage(), false);
+    ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[2], "Header checksum OK");
+    EXPECT_EQ(lines[3], "Global checksum OK");
+}
+
+TEST(DumpCheck, GbFlippedBytesNameWhatTheHeaderExpectedAndWhatWasFound) {
+    struct Case {
+        size_t offset;
+        bool headerOk;
+    };
+    // A content byte breaks only the global sum; a title byte breaks both.
+    for (const Case &c : {Case{0x4321, true}, Case{0x0135, false}}) {
+        SCOPED_TRACE(c.offset);
+        std::vector<uint8_t> image = gbImage();
+        const uint16_t stored = static_cast<uint16_t>((image[0x14E] << 8) | image[0x14F]);
+        image[c.offset] ^= 0x01;
+        const QStringList lines = linesFor(image, false);
+        ASSERT_EQ(lines.size(), 5);
+        if (c.headerOk) {
+            EXPECT_EQ(lines[2], "Header checksum OK");
+        } else {
+            EXPECT_EQ(lines[2], QString("Header checksum mismatch: expected 0x%1, found 0x%2")
+                                    .arg(hexText(image[0x14D], 2),
+                                         hexText(gbHeaderChecksumOf(image.data()), 2)));
+        }
+        const uint16_t found = gbGlobalChecksumOf(image.data(), image.size());
+        EXPECT_NE(found, stored);
+        EXPECT_EQ(lines[3], QString("Global checksum mismatch: expected 0x%1, found 0x%2")
+                                .arg(hexText(stored, 4), hexText(found, 4)));
+    }
+}
+
+// A listed 1 MiB release of the built-in list: code FBME, CRC-32 C9EBC17D.
+constexpr uint32_t kListedCrc = 0xC9EBC17D;
+const char *const kListedName = "Classic NES Series - Bomberman (USA, Europe) [FBME]";
+
+std::vector<uint8_t> listedGbaImage(uint32_t size = 1u << 20) {
+    testcart::GbaCartSpec spec;
+    spec.gameCode = "FBME";
+    spec.romSize = size;
+    std::vector<uint8_t> image = testcart::buildGbaRom(spec);
+    testcart::forceCrc32(image, kListedCrc);
+    return image;
+}
+
+std::vector<uint8_t> sha1Of(const std::vector<uint8_t> &image) {
+    const QByteArray bytes(reinterpret_cast<const char *>(image.data()), int(image.size()));
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    return std::vector<uint8_t>(digest.begin(), digest.end());
+}
+
+KnownGoodDump entryFor(const std::vector<uint8_t> &image, KnownGoodSystem system, const char *code,
+                       const char *title) {
+    KnownGoodDump dump{};
+    dump.romSize = static_cast<uint32_t>(image.size());
+    dump.crc32 = imageCrc32(image.data(), image.size());
+    const std::vector<uint8_t> sha1 = sha1Of(image);
+    std::copy(sha1.begin(), sha1.end(), dump.sha1);
+    dump.system = system;
+    std::snprintf(dump.code, sizeof dump.code, "%s", code);
+    dump.title = title;
+    return dump;
+}
+
+// The built-in table is searched by halving: one entry out of order and a
+// listed dump is no longer found.
+TEST(KnownGoodList, BuiltInTableIsStrictlyOrderedBySizeThenCrc) {
+    const KnownGoodList list = builtinKnownGoodList();
+    ASSERT_EQ(list.count, 8512u);
+    for (size_t i = 1; i < list.count; ++i) {
+        const KnownGoodDump &a = list.dumps[i - 1];
+        const KnownGoodDump &b = list.dumps[i];
+        ASSERT_TRUE(a.romSize < b.romSize || (a.romSize == b.romSize && a.crc32 < b.crc32))
+            << "entries " << i - 1 << " and " << i;
+    }
+}
+
+// The built-in list's first and last rows by key, and one from the middle,
+// found by their published digests.
+TEST(KnownGoodList, BuiltInEntriesAreFoundByTheirDigests) {
+    const KnownGoodList list = builtinKnownGoodList();
+    for (size_t i : {size_t{0}, list.count / 2, list.count - 1}) {
+        const KnownGoodDump &entry = list.dumps[i];
+        const KnownGoodMatch match = findKnownGoodDump(list, entry.system == KnownGoodSystem::Gba,
+                                                       entry.romSize, entry.crc32, entry.sha1);
+        EXPECT_EQ(match.dump, &entry) << entry.title;
+        EXPECT_TRUE(match.sha1Matches) << entry.title;
+    }
+}
+
+// The known-good line for GB, GBC and GBA images against a list built from
+// the images themselves: listed, CRC-32 forged onto other content, absent, and
+// listed under the other system.
+TEST(DumpCheck, KnownGoodLineTellsListedForgedAndAbsentImages) {
+    testcart::GbCartSpec gbSpec;
+    gbSpec.cartType = 0x01;
+    const std::vector<uint8_t> gb = testcart::buildGbRom(gbSpec);
+    testcart::GbCartSpec gbcSpec;
+    gbcSpec.cartType = 0x1B;
+    gbcSpec.cgbFlag = 0xC0;
+    gbcSpec.romSizeCode = 0x01;
+    gbcSpec.ramSizeCode = 0x02;
+    const std::vector<uint8_t> gbc = testcart::buildGbRom(gbcSpec);
+    testcart::GbaCartSpec gbaSpec;
+    gbaSpec.romSize = 1u << 20;
+    const std::vector<uint8_t> gba = testcart::buildGbaRom(gbaSpec);
+
+    std::vector<KnownGoodDump> entries = {
+        entryFor(gb, KnownGoodSystem::Gb, "", "Test GB (World)"),
+        entryFor(gbc, KnownGoodSystem::Gbc, "", "Test GBC (World)"),
+        entryFor(gba, KnownGoodSystem::Gba, "KAVE", "Test GBA (World)"),
+    };
+    std::sort(entries.begin(), entries.end(), [](const KnownGoodDump &a, const KnownGoodDump &b) {
+        return a.romSize != b.romSize ? a.romSize < b.romSize : a.crc32 < b.crc32;
+    });
+    const KnownGoodList list{entries.data(), entries.size()};
+    const GameDatabase database = builtinGameDatabase();
+
+    // Same size and CRC-32, other content: what a bad dump colliding with a
+    // good one looks like.
+    const auto forged = [](std::vector<uint8_t> image) {
+        const uint32_t crc = imageCrc32(image.data(), image.size());
+        image[image.size() / 2] ^= 0x5A;
+        testcart::forceCrc32(image, crc);
+        return image;
+    };
+    const auto flipped = [](std::vector<uint8_t> image) {
+        image[image.size() / 2] ^= 0x5A;
+        return image;
+    };
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> image;
+        bool gba;
+        QString line; // the known-good line; "%1" stands for the image's CRC-32
+        bool knownGood;
+    };
+    const QString forgedLine = "CRC-32 matches %2, but SHA-1 does not: not a known-good dump";
+    const Case cases[] = {
+        {"gb listed", gb, false, "Known good dump: Test GB (World)", true},
+        {"gbc listed", gbc, false, "Known good dump: Test GBC (World)", true},
+        {"gba listed", gba, true, "Known good dump: Test GBA (World) [KAVE]", true},
+        {"gb forged", forged(gb), false, forgedLine.arg("Test GB (World)"), false},
+        {"gbc forged", forged(gbc), false, forgedLine.arg("Test GBC (World)"), false},
+        {"gba forged", forged(gba), true, forgedLine.arg("Test GBA (World) [KAVE]"), false},
+        {"gb absent", flipped(gb), false, "Not in the known-good list (CRC32 %1)", false},
+        {"gba absent", flipped(gba), true, "Not in the known-good list (CRC32 %1)", false},
+        // A GBA entry never vouches for an image dumped as GB, nor the reverse.
+        {"gba image as gb", gba, false, "Not in the known-good list (CRC32 %1)", false},
+        {"gbc image as gba", gbc, true, "Not in the known-good list (CRC32 %1)", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RomDumpCheck check =
+            checkRomDump(c.image.data(), c.image.size(), c.gba, list, database);
+        const uint32_t crc = imageCrc32(c.image.data(), c.image.size());
+        QString expected = c.line;
+        if (expected.contains("%1"))
+            expected = expected.arg(hexText(crc, 8));
+        // GB: two header checks; GBA: the complement. The known-good line ends.
+        const int lineCount = c.gba ? 4 : 5;
+        ASSERT_EQ(check.lines.size(), lineCount) << check.lines.join('\n').toStdString();
+        EXPECT_EQ(check.lines[0], "CRC32: " + hexText(crc, 8));
+        EXPECT_EQ(check.lines[lineCount - 1], expected);
+        EXPECT_EQ(check.knownGood, c.knownGood);
+    }
+}
+
+TEST(DumpCheck, GbaWithTheListedCrcButOtherContentIsNotKnownGood) {
+    const std::vector<uint8_t> image = listedGbaImage();
+    ASSERT_EQ(imageCrc32(image.data(), image.size()), kListedCrc);
+    EXPECT_EQ(linesFor(image, true),
+              QStringList({"CRC32: C9EBC17D", "SHA-1: " + sha1Text(image), "Complement check OK",
+                           QString("CRC-32 matches ") + kListedName +
+                               ", but SHA-1 does not: not a known-good dump"}));
+}
+
+TEST(DumpCheck, GbaWrongSizeAndBrokenComplementAreNamed) {
+    // The listed CRC at twice the size: the size is part of what is known.
+    std::vector<uint8_t> image = listedGbaImage(2u << 20);
+    image[0xBD] ^= 0xFF;
+    testcart::forceCrc32(image, kListedCrc);
+    const QStringList lines = linesFor(image, true);
+    ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[2],
+              QString("Complement check mismatch: expected 0x%1, found 0x%2")
+                  .arg(hexText(image[0xBD], 2), hexText(gbaComplementOf(image.data()), 2)));
+    EXPECT_EQ(lines[3], "Not in the known-good list (CRC32 C9EBC17D)");
+    EXPECT_EQ(lines[4],
+              "The game database lists 1048576 bytes of ROM for FBME; 2097152 bytes were dumped.");
+}
+
+TEST(DumpCheck, GbaUnreadableCodeGetsNoDatabaseLine) {
+    std::vector<uint8_t> image = listedGbaImage(2u << 20);
+    std::fill(image.begin() + 0xAC, image.begin() + 0xB0, 0xFF);
+    const QStringList lines = linesFor(image, true);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[3].startsWith("Not in the known-good list (CRC32 "));
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+// What a decoded header makes of the settings the commands run with: the
+// controller list's script and the sizes, the same for the window and kavo-cli.
+#include "cart_builder.h"
+#include "session/follow_info.h"
+#include "session/panel_choices.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+InfoFindings gbFindings(uint8_t cartType, uint8_t romCode, uint8_t ramCode) {
+    testcart::GbCartSpec shape;
+    shape.cartType = cartType;
+    shape.romSizeCode = romCode;
+    shape.ramSizeCode = ramCode;
+    const std::vector<uint8_t> rom = testcart::buildGbRom(shape);
+    InfoFindings found;
+    EXPECT_TRUE(decodeGbHeader(rom.data(), found.gb));
+    found.kind = InfoFindings::GbCartridge;
+    return found;
+}
+
+// Choices a user left elsewhere, so that every field Info sets shows a change.
+PanelChoices leftOnGba() {
+    PanelChoices choices;
+    choices.selectSysType(SysGba);
+    choices.mbcType = MapperMbc7;
+    return choices;
+}
+
+struct MapperCase {
+    uint8_t cartType;
+    int mapper;
+};
+
+TEST(FollowInfo, GbTypeCodeChoosesTheMapperScript) {
+    const MapperCase cases[] = {
+        {0x00, MapperNone}, {0x03, MapperMbc1}, {0x06, MapperMbc2},  {0x09, MapperNone},
+        {0x0D, MapperNone}, {0x10, MapperMbc3}, {0x15, MapperMbc5},  {0x1B, MapperMbc5},
+        {0x1E, MapperMbc5}, {0x1F, MapperMbc5}, {0x22, MapperMbc7},  {0x56, MapperMbc5},
+        {0xFD, MapperMbc5}, {0xFE, MapperMbc5}, {0xFF, MapperTama5}, {0x04, MapperMbc5},
+        {0xFB, MapperMbc5},
+    };
+    for (const MapperCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << int(c.cartType));
+        PanelChoices choices = leftOnGba();
+        followInfoFindings(choices, gbFindings(c.cartType, 0x00, 0x00));
+        EXPECT_EQ(choices.sysType, SysGb);
+        EXPECT_EQ(choices.mbcType, c.mapper);
+    }
+}
+
+TEST(FollowInfo, GbSizesChooseTheirRowsAndNoRamKeepsTheFirst) {
+    struct SizeCase {
+        uint8_t romCode;
+        uint8_t ramCode;
+        int romSize;
+        int ramSize;
+    };
+    const SizeCase cases[] = {
+        {0x05, 0x03, 1048576, 32768}, // both listed
+        {0x08, 0x04, 8388608, 131072},
+        {0x00, 0x00, 32768, 512}, // no RAM: the box keeps its first row
+        {0x01, 0x01, 65536, 512}, // 2 KB has no row: the box stays where it was
+    };
+    for (const SizeCase &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "ROM code " << int(c.romCode) << " RAM code " << int(c.ramCode));
+        PanelChoices choices = leftOnGba();
+        followInfoFindings(choices, gbFindings(0x1B, c.romCode, c.ramCode));
+        EXPECT_EQ(choices.gbRomSize, c.romSize);
+        EXPECT_EQ(choices.gbRamSize, c.ramSize);
+    }
+}
+
+TEST(FollowInfo, GbaFindingsSetSystemSizesAndSaveType) {
+    InfoFindings found;
+    found.kind = InfoFindings::GbaCartridge;
+    found.gba.romSize = 16777216;
+    found.gba.ramType = 1; // FLASH
+    found.gba.ramSize = 131072;
+    PanelChoices choices;
+    followInfoFindings(choices, found);
+    EXPECT_EQ(choices.sysType, SysGba);
+    EXPECT_EQ(choices.gbaRomSize, 16777216);
+    EXPECT_EQ(choices.gbaRamType, 1);
+    EXPECT_EQ(choices.gbaRamSize, 131072);
+}
+
+TEST(FollowInfo, NothingFoundLeavesTheChoices) {
+    PanelChoices choices = leftOnGba();
+    followInfoFindings(choices, InfoFindings{});
+    EXPECT_EQ(choices.sysType, SysGba);
+    EXPECT_EQ(choices.mbcType, MapperMbc7);
+}
+
+} // namespace
