@@ -1,7 +1,7 @@
 // The script natives' argument handling: a small script, written from the
 // input, calls the natives with any values and argument shapes (too few,
 // floats, strings, null, no handle, extra arguments) against the emulated
-// board held in memory, with a worker buffer of any size and position.
+// board held in memory, with an operation buffer of any size and position.
 #include "board.h"
 #include "bus_access.h"
 #include "cart_builder.h"
@@ -12,7 +12,7 @@
 #include "memory_board.h"
 #include "script/natives.h"
 #include "script/script.h"
-#include "worker/famicom_thread.h"
+#include "script/operation.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -116,6 +116,18 @@ std::unique_ptr<board::Cartridge> cartridgeFor(int kind) {
     }
 }
 
+// Lines and progress are taken in and checked, never shown.
+class CountingReport final : public OperationReport {
+public:
+    void logLine(const QString &) override { ++lines; }
+    void progress(int done, int total) override {
+        (void)total;
+        if (done < 0)
+            __builtin_trap();
+    }
+    size_t lines = 0;
+};
+
 bool load(HSQUIRRELVM vm, const std::string &source) {
     if (SQ_FAILED(sq_compilebuffer(vm, source.c_str(), static_cast<SQInteger>(source.size()),
                                    "fuzz.nut", SQTrue)))
@@ -135,28 +147,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!cartridge)
         return 0;
 
-    FamicomThread worker;
-    worker.buffer.assign(input.ConsumeIntegralInRange<size_t>(0, 0x10000), 0);
-    worker.transferred = input.ConsumeIntegralInRange<int>(0, static_cast<int>(worker.buffer.size()));
-    worker.romSize = input.ConsumeIntegral<int>();
-    worker.ramSize = input.ConsumeIntegral<int>();
+    CountingReport report;
+    OperationContext context;
+    context.report = &report;
+    // Nothing here may wait for real time.
+    context.clock.sleep = [](std::chrono::milliseconds) {};
+    context.buffer.assign(input.ConsumeIntegralInRange<size_t>(0, 0x10000), 0);
+    context.transferred =
+        input.ConsumeIntegralInRange<int>(0, static_cast<int>(context.buffer.size()));
+    context.romSize = input.ConsumeIntegral<int>();
+    context.ramSize = input.ConsumeIntegral<int>();
     const std::string source = scriptFrom(input);
     {
         testsupport::MemoryBoard board(
             std::make_unique<board::Board>(std::move(cartridge), "KDX_PCB02_FW303"));
         if (findDevice(0) == 1 && (kind < 2 ? enterGbMode() : enterGbaMode()) != 0) {
-            HSQUIRRELVM vm = createScriptVm(&worker);
+            HSQUIRRELVM vm = createScriptVm(&context);
             for (const Binding &native : kNatives)
                 registerNative(vm, native.name, native.function);
             if (load(vm, source))
-                callScriptEntry(vm, "t", &worker, {});
+                callScriptEntry(vm, "t", &context, {});
             sq_pop(vm, 1);
             sq_close(vm);
         }
         deviceLink() = DeviceLink{};
     }
     // Whatever the calls did, the running position stays inside the buffer.
-    if (worker.transferred < 0 || static_cast<size_t>(worker.transferred) > worker.buffer.size())
+    if (context.transferred < 0 ||
+        static_cast<size_t>(context.transferred) > context.buffer.size())
         __builtin_trap();
     return 0;
 }
