@@ -53,7 +53,7 @@ const std::vector<uint8_t> &gbRom(size_t kind) {
         for (const GbKind &gb : kGbKinds) {
             testcart::GbCartSpec spec;
             spec.cartType = gb.cartType;
-            spec.romSizeCode = 0x02;
+            spec.romSizeCode = 0x01; // four banks: enough to tell them apart
             spec.ramSizeCode = gb.ramSizeCode;
             roms.push_back(testcart::buildGbRom(spec));
         }
@@ -64,7 +64,7 @@ const std::vector<uint8_t> &gbRom(size_t kind) {
 const std::vector<uint8_t> &gbaRom() {
     static const std::vector<uint8_t> rom = [] {
         testcart::GbaCartSpec spec;
-        spec.romSize = 256u << 10;
+        spec.romSize = 64u << 10;
         return testcart::buildGbaRom(spec);
     }();
     return rom;
@@ -84,9 +84,9 @@ std::unique_ptr<board::Cartridge> makeCartridge(uint8_t choice, const board::Clo
         return std::make_unique<board::GbaCart>(gbaRom(), kGbaSaves[pick], clock, erase);
     pick -= gbaKinds;
     if (pick == 0)
-        return std::make_unique<board::GbFlashCart>(128u << 10, 8, clock, erase);
+        return std::make_unique<board::GbFlashCart>(64u << 10, 8, clock, erase);
     if (pick == 1)
-        return std::make_unique<board::GbFlashCart>(128u << 10, 16, clock, erase);
+        return std::make_unique<board::GbFlashCart>(64u << 10, 16, clock, erase);
     return std::make_unique<board::EmptySlot>();
 }
 

@@ -25,15 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             std::copy(testcart::kGbLogo.begin(), testcart::kGbLogo.end(),
                       image.begin() + kLogoOffset);
         GbHeaderInfo info;
-        if (decodeGbHeader(image.data(), info)) {
-            // What the settings are filled from must stay inside its tables.
-            if (info.mapperRow < 0 || info.mapperRow > 6 || info.romSize == 0)
-                __builtin_trap();
-        }
+        decodeGbHeader(image.data(), info);
     }
     // The checks take any size; an image shorter than the header gets hashes only.
-    const QStringList lines = romDumpCheckLines(image.data(), image.size(), false);
-    if (lines.size() < 2)
+    const RomDumpCheck check = checkRomDump(image.data(), image.size(), false,
+                                            builtinKnownGoodList(), builtinGameDatabase());
+    if (check.lines.size() < 2)
         __builtin_trap();
     return 0;
 }

@@ -80,13 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
 
     const std::string code = input.ConsumeRandomLengthString(8);
-    findGameRecord(own, QString::fromUtf8(code.data(), static_cast<int>(code.size())));
-    findGameRecord(builtin, QString::fromUtf8(code.data(), static_cast<int>(code.size())));
-
-    const QStringList lines =
-        romDumpCheckLines(image.data(), image.size(), true, builtinKnownGoodList(), own);
-    if (lines.size() < 2)
+    const long found =
+        findGameRecord(own, QString::fromUtf8(code.data(), static_cast<int>(code.size())));
+    if (found >= static_cast<long>(own.count) || (code.empty() && found != -1))
         __builtin_trap();
-    romDumpCheckLines(image.data(), image.size(), true);
+
+    const RomDumpCheck check =
+        checkRomDump(image.data(), image.size(), true, builtinKnownGoodList(), own);
+    if (check.lines.size() < 2)
+        __builtin_trap();
     return 0;
 }
