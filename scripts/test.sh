@@ -37,11 +37,14 @@ if [ "$mode" = sanitize ]; then
 
     # Every process the tests start (kavo-board, kavo-cli, the generators)
     # inherits these. Reports go to files named after the program, so one
-    # from a board that a test only unmounts still fails the run.
+    # from a board that a test only unmounts still fails the run. Full stacks
+    # at every allocation let a leak be told apart by who made it (Qt's
+    # offscreen plugin, tests/sanitizer/lsan.supp) rather than by Qt's
+    # constructor it passed through.
     reports=$build/sanitizer-reports
     rm -rf "$reports"
     mkdir -p "$reports"
-    export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:log_exe_name=1:log_path=$reports/asan"
+    export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:log_exe_name=1:log_path=$reports/asan"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_exe_name=1:log_path=$reports/ubsan"
     export LSAN_OPTIONS="suppressions=$top/tests/sanitizer/lsan.supp:print_suppressions=0"
     export QT_QPA_PLATFORM=offscreen
