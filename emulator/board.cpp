@@ -4,7 +4,10 @@
 #include "frames.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <random>
+#include <thread>
 
 namespace board {
 
@@ -26,6 +29,27 @@ void systemEntropy(uint8_t *dst, size_t len) {
         dst[i] = static_cast<uint8_t>(device());
 }
 
+// One USB transfer's fixed cost (a command round trip) and the payload cost
+// per byte at the bulk rate: full speed 1 ms and 1 MB/s, high speed 0.125 ms
+// and 30 MB/s. Costs are in picoseconds so the high-speed byte (33.3 ns)
+// stays exact enough over megabytes.
+struct UsbCost {
+    uint64_t roundTripPs;
+    uint64_t bytePs;
+};
+
+UsbCost usbCost(UsbSpeed speed) {
+    switch (speed) {
+    case UsbSpeed::Full:
+        return {1000000000ull, 1000000ull};
+    case UsbSpeed::High:
+        return {125000000ull, 33333ull};
+    case UsbSpeed::None:
+        break;
+    }
+    return {0, 0};
+}
+
 // GBA flash save command cycles, on the 16-bit save bus.
 constexpr uint16_t kGbaUnlockA = 0x5555;
 constexpr uint16_t kGbaUnlockB = 0x2AAA;
@@ -34,7 +58,8 @@ constexpr uint16_t kGbaUnlockB = 0x2AAA;
 
 Board::Board(std::unique_ptr<Cartridge> cartridge, const std::string &firmware)
     : cartridge_(cartridge ? std::move(cartridge) : std::make_unique<EmptySlot>()),
-      entropy_(systemEntropy) {
+      entropy_(systemEntropy),
+      sleep_([](std::chrono::nanoseconds t) { std::this_thread::sleep_for(t); }) {
     std::copy_n(firmware.begin(), std::min(firmware.size(), kFirmwareMax),
                 replyFile_.begin() + kFirmwareOffset);
     // Until a key is handed out the board deciphers with eight zero bytes,
@@ -47,10 +72,56 @@ void Board::log(const std::string &line) {
         log_(line);
 }
 
+void Board::chargeTransfer(const char *what, uint64_t offset, size_t len) {
+    const uint64_t transfers = std::max<uint64_t>(1, (len + kUsbTransferMax - 1) / kUsbTransferMax);
+    const UsbCost cost = usbCost(options_.usb);
+    const std::chrono::nanoseconds time((transfers * cost.roundTripPs + len * cost.bytePs) / 1000);
+    usb_.bytes += len;
+    usb_.roundTrips += transfers;
+    usb_.time += time;
+    if (options_.logTransfers) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "usb %s offset=0x%llX length=%zu: %llu round trip%s, total %llu", what,
+                      static_cast<unsigned long long>(offset), len,
+                      static_cast<unsigned long long>(transfers), transfers == 1 ? "" : "s",
+                      static_cast<unsigned long long>(usb_.roundTrips));
+        log(line);
+    }
+    if (time.count() > 0)
+        sleep_(time);
+}
+
+std::string Board::usbSummary() const {
+    char line[200];
+    std::snprintf(
+        line, sizeof line, "usb: %llu round trips (%llu writes, %llu reads, %llu bytes, %.3f s)",
+        static_cast<unsigned long long>(usb_.roundTrips),
+        static_cast<unsigned long long>(usb_.writes), static_cast<unsigned long long>(usb_.reads),
+        static_cast<unsigned long long>(usb_.bytes),
+        std::chrono::duration<double>(usb_.time).count());
+    return line;
+}
+
 size_t Board::receive(const uint8_t *data, size_t len) {
+    lastWriteLost_ = false;
+    if (gone_) {
+        lastWriteLost_ = len > 0;
+        return 0;
+    }
+    ++usb_.writes;
+    chargeTransfer("write CMD.CMD", 0, len);
     size_t done = 0;
     size_t at = 0;
     for (; at + kFrameSize <= len; at += kFrameSize) {
+        if (options_.disconnectAfter >= 0 &&
+            frames_ >= static_cast<uint64_t>(options_.disconnectAfter)) {
+            gone_ = true;
+            lastWriteLost_ = true;
+            log("board gone after " + std::to_string(frames_) + " frames; " +
+                std::to_string((len - at) / kFrameSize) + " frames of this write lost");
+            return done;
+        }
         const uint8_t *frame = data + at;
         ++frames_;
         if (!frameIsValid(frame)) {
@@ -68,11 +139,17 @@ size_t Board::receive(const uint8_t *data, size_t len) {
         log("partial frame of " + std::to_string(len - at) +
             " bytes at the end of the write; "
             "ignored");
+    // The last frame it had time for: from now on the board is not there.
+    if (options_.disconnectAfter >= 0 &&
+        frames_ >= static_cast<uint64_t>(options_.disconnectAfter)) {
+        gone_ = true;
+        log("board gone after " + std::to_string(frames_) + " frames");
+    }
     return done;
 }
 
 uint8_t Board::dataByte(uint8_t value) {
-    if (dataBytesWritten_++ == corruptAt_)
+    if (dataBytesWritten_++ == options_.corruptWrite)
         return static_cast<uint8_t>(value ^ 0x01);
     return value;
 }
@@ -273,15 +350,36 @@ std::string Board::executeGba(const uint8_t *frame) {
     return "unknown command";
 }
 
-size_t Board::readReply(uint64_t offset, uint8_t *dst, size_t len) const {
+int64_t Board::admitRead(const char *file, uint64_t offset, size_t &len) {
+    if (gone_)
+        return -EIO;
+    if (options_.failReadAfter >= 0 && readsServed_ >= options_.failReadAfter) {
+        // Said once: a poll loop against a failing board would fill the log.
+        if (readsServed_++ == options_.failReadAfter)
+            log("read " + std::to_string(readsServed_) + " fails, and every read after it");
+        return -EIO;
+    }
+    ++readsServed_;
+    ++usb_.reads;
+    if (options_.shortRead)
+        len /= 2;
+    chargeTransfer(file, offset, len);
+    return 0;
+}
+
+int64_t Board::readReply(uint64_t offset, uint8_t *dst, size_t len) {
+    if (const int64_t refusal = admitRead("read V-DRIVER.DMP", offset, len))
+        return refusal;
     if (offset >= kReplyFileSize)
         return 0;
     const size_t n = static_cast<size_t>(std::min<uint64_t>(len, kReplyFileSize - offset));
     std::copy_n(replyFile_.begin() + offset, n, dst);
-    return n;
+    return static_cast<int64_t>(n);
 }
 
-size_t Board::readWindow(uint64_t offset, uint8_t *dst, size_t len) {
+int64_t Board::readWindow(uint64_t offset, uint8_t *dst, size_t len) {
+    if (const int64_t refusal = admitRead("read DUMP.ROM", offset, len))
+        return refusal;
     if (offset >= kWindowFileSize)
         return 0;
     const size_t n = static_cast<size_t>(std::min<uint64_t>(len, kWindowFileSize - offset));
@@ -299,7 +397,7 @@ size_t Board::readWindow(uint64_t offset, uint8_t *dst, size_t len) {
         std::fill_n(dst, n, 0xFF);
         break;
     }
-    return n;
+    return static_cast<int64_t>(n);
 }
 
 } // namespace board

@@ -20,12 +20,18 @@ public:
 
     void start() {
         busy_ = true;
+        endless_ = false;
         deadline_ = clock_() + duration_;
+    }
+    // An erase that never completes: busy from now on.
+    void startEndless() {
+        busy_ = true;
+        endless_ = true;
     }
     // True while the erase runs; the first call after the deadline ends it
     // and returns false.
     bool busy() {
-        if (busy_ && clock_() >= deadline_)
+        if (busy_ && !endless_ && clock_() >= deadline_)
             busy_ = false;
         return busy_;
     }
@@ -35,6 +41,7 @@ private:
     std::chrono::milliseconds duration_;
     std::chrono::steady_clock::time_point deadline_{};
     bool busy_ = false;
+    bool endless_ = false;
 };
 
 } // namespace board

@@ -118,6 +118,8 @@ uint8_t FlashChip::read(uint32_t address) {
     }
     if (state_ == State::Cfi)
         return cfiByte(address);
+    if (state_ == State::Id)
+        return (address & 1) ? device_ : manufacturer_;
     return array_[cellAddress(address)];
 }
 
@@ -137,7 +139,8 @@ void FlashChip::write(uint32_t address, uint8_t value) {
             state_ = State::Cfi;
         return;
     case State::Cfi:
-        return; // only 0xF0 (above) leaves the query mode
+    case State::Id:
+        return; // only 0xF0 (above) leaves the query modes
     case State::Unlocked1:
         state_ = (cmd == unlockB_ && value == 0x55) ? State::Unlocked2 : State::Array;
         return;
@@ -151,10 +154,13 @@ void FlashChip::write(uint32_t address, uint8_t value) {
             state_ = State::Erase1;
         else if (value == 0xB0 && banked_)
             state_ = State::BankSelect;
+        else if (value == 0x90 && hasId_)
+            state_ = State::Id;
         return;
     case State::Program:
         // Programming can only pull bits low; raising them takes an erase.
-        array_[cellAddress(address)] &= value;
+        if (!faults_.ignoreProgram)
+            array_[cellAddress(address)] &= value;
         state_ = State::Array;
         return;
     case State::BankSelect:
@@ -170,6 +176,13 @@ void FlashChip::write(uint32_t address, uint8_t value) {
         return;
     case State::Erase3:
         state_ = State::Array;
+        if ((cmd == unlockA_ && value == 0x10) || value == 0x30) {
+            if (faults_.neverErase) {
+                // Stuck before a cell changed: busy for ever, contents kept.
+                erase_.startEndless();
+                return;
+            }
+        }
         if (cmd == unlockA_ && value == 0x10) {
             std::fill(array_.begin(), array_.end(), 0xFF);
             erase_.start();

@@ -8,6 +8,9 @@
 //   unlock, 0x80 @A, unlock, 0x10 @A     chip erase
 //   unlock, 0x80 @A, unlock, 0x30 @sec   sector erase
 //   unlock, 0xB0 @A, then 0x0000=bank    64 KiB bank select (GBA 128 KiB save)
+//   unlock, 0x90 @A                      identification (GBA saves): even
+//                                        addresses read the manufacturer,
+//                                        odd ones the device
 //   0x98 @cfiEntry                       CFI query (GB chips)
 //   0xF0 anywhere                        back to reading the array
 // A cycle that fits no sequence drops the chip back to reading the array.
@@ -23,6 +26,12 @@
 
 namespace board {
 
+// Faults a flash chip can be given (--never-erase, --ignore-program).
+struct FlashFaults {
+    bool neverErase = false;    // an erase starts but never completes
+    bool ignoreProgram = false; // program commands change no cell
+};
+
 class FlashChip {
 public:
     // A GB cartridge chip. Width 8: a byte-wide chip, command cycles at
@@ -37,6 +46,14 @@ public:
     // A GBA flash save of 64 or 128 KiB: command cycles at 0x5555/0x2AAA on
     // the 16-bit save bus, bank select for the second 64 KiB, 4 KiB sectors.
     static FlashChip gbaSaveChip(uint32_t size, Clock clock, std::chrono::milliseconds eraseTime);
+
+    void setFaults(const FlashFaults &faults) { faults_ = faults; }
+    // The identification answer; without one the chip ignores 0x90.
+    void setId(uint8_t manufacturer, uint8_t device) {
+        hasId_ = true;
+        manufacturer_ = manufacturer;
+        device_ = device;
+    }
 
     uint8_t read(uint32_t address);
     void write(uint32_t address, uint8_t value);
@@ -59,6 +76,7 @@ private:
         Erase3,     // 0x10 (chip) or 0x30 (sector) comes next
         BankSelect, // the next write at 0x0000 selects the bank
         Cfi,
+        Id,
     };
 
     FlashChip(uint32_t size, Clock clock, std::chrono::milliseconds eraseTime);
@@ -77,6 +95,10 @@ private:
     State state_ = State::Array;
     EraseTimer erase_;
     uint8_t toggle_ = 0;
+    FlashFaults faults_;
+    bool hasId_ = false;
+    uint8_t manufacturer_ = 0;
+    uint8_t device_ = 0;
 };
 
 } // namespace board

@@ -7,7 +7,9 @@
 #include <mgba/gb/interface.h>
 #include <mgba/internal/gb/gb.h>
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstring>
 #include <mutex>
 
 namespace board {
@@ -36,8 +38,27 @@ GB *gbOf(mCore *core) {
 }
 
 constexpr size_t kMbc2Cells = 512;
+constexpr size_t kClockTrailer = 48;
+constexpr size_t kClockTrailerShort = 44; // the same with a 32-bit time
+
+void putLe(std::vector<uint8_t> &out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint64_t getLe(const uint8_t *p, int bytes) {
+    uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= static_cast<uint64_t>(p[i]) << (8 * i);
+    return value;
+}
 
 } // namespace
+
+struct MgbaGbCart::ClockSource {
+    mRTCSource d; // first: mGBA hands back a pointer to it
+    MgbaGbCart *cart;
+};
 
 std::unique_ptr<MgbaGbCart> MgbaGbCart::create(std::vector<uint8_t> rom, std::string &error) {
     silenceMgba();
@@ -67,7 +88,28 @@ std::unique_ptr<MgbaGbCart> MgbaGbCart::create(std::vector<uint8_t> rom, std::st
         return nullptr;
     }
     core->reset(core);
+    cart->setClock([] { return static_cast<int64_t>(std::time(nullptr)); });
     return cart;
+}
+
+bool MgbaGbCart::hasClock() const {
+    return gbOf(core_)->memory.mbcType == GB_MBC3_RTC;
+}
+
+void MgbaGbCart::setClock(UnixClock clock) {
+    clock_ = std::move(clock);
+    if (!clockSource_) {
+        clockSource_ = std::make_unique<ClockSource>();
+        std::memset(&clockSource_->d, 0, sizeof clockSource_->d);
+        clockSource_->cart = this;
+        clockSource_->d.unixTime = [](mRTCSource *source) -> time_t {
+            return static_cast<time_t>(reinterpret_cast<ClockSource *>(source)->cart->clock_());
+        };
+    }
+    GB *gb = gbOf(core_);
+    gb->memory.rtc = &clockSource_->d;
+    // A fresh clock counts from now: the next latch shows the time since.
+    gb->memory.rtcLastLatch = static_cast<time_t>(clock_());
 }
 
 MgbaGbCart::~MgbaGbCart() {
@@ -92,7 +134,21 @@ void MgbaGbCart::gbWrite(uint16_t address, uint8_t value) {
         *cell = value;
         return;
     }
+    if (!hasClock()) {
+        core_->busWrite8(core_, address, value);
+        return;
+    }
+    // mGBA advances the registers at each latch by the time since the last
+    // one, halted or not, and counts a written register from that last
+    // latch too. A real clock stands still while halted and runs from a
+    // written value, so the latch's starting point moves to now in both
+    // cases.
+    GB *gb = gbOf(core_);
+    if (address >= 0x6000 && address < 0x8000 && (gb->memory.rtcRegs[4] & 0x40) != 0)
+        gb->memory.rtcLastLatch = static_cast<time_t>(clock_());
     core_->busWrite8(core_, address, value);
+    if (address >= 0xA000 && address < 0xC000 && gb->memory.rtcAccess)
+        gb->memory.rtcLastLatch = static_cast<time_t>(clock_());
 }
 
 // A cartridge without a controller (types 08h/09h) wires its RAM chip
@@ -122,9 +178,8 @@ std::vector<uint8_t> MgbaGbCart::saveImage() const {
     const GB *gb = gbOf(core_);
     const size_t size = saveSize();
     std::vector<uint8_t> image(size);
-    if (size == 0)
-        return image;
-    if (isMbc2()) {
+    if (size == 0) {
+    } else if (isMbc2()) {
         // mGBA packs two 4-bit cells per byte, even cell in the low nibble.
         for (size_t i = 0; i < size; ++i) {
             const uint8_t packed = gb->memory.sram[i / 2];
@@ -133,17 +188,37 @@ std::vector<uint8_t> MgbaGbCart::saveImage() const {
     } else {
         std::memcpy(image.data(), gb->memory.sram, size);
     }
+    if (hasClock()) {
+        // mGBA keeps one set of registers, advanced at each latch: they are
+        // both the clock and its latched copy as of the last latch.
+        for (int copy = 0; copy < 2; ++copy)
+            for (uint8_t reg : gb->memory.rtcRegs)
+                putLe(image, reg, 4);
+        putLe(image, static_cast<uint64_t>(gb->memory.rtcLastLatch), 8);
+    }
     return image;
 }
 
 bool MgbaGbCart::loadSaveImage(const std::vector<uint8_t> &image, std::string &error) {
     const size_t size = saveSize();
-    if (image.size() != size) {
+    const size_t trailer = image.size() - std::min(image.size(), size);
+    if (image.size() < size || (trailer != 0 && (!hasClock() || (trailer != kClockTrailer &&
+                                                                 trailer != kClockTrailerShort)))) {
         error = "the save file holds " + std::to_string(image.size()) +
-                " bytes, the cartridge's RAM " + std::to_string(size);
+                " bytes, the cartridge's RAM " + std::to_string(size) +
+                (hasClock() ? " (plus a 44- or 48-byte clock trailer)" : "");
         return false;
     }
     GB *gb = gbOf(core_);
+    if (trailer != 0) {
+        const uint8_t *t = image.data() + size;
+        for (size_t i = 0; i < 5; ++i)
+            gb->memory.rtcRegs[i] = static_cast<uint8_t>(getLe(t + 4 * i, 4));
+        // The clock ran on the cartridge's battery since then: the next
+        // latch adds the time elapsed.
+        gb->memory.rtcLastLatch =
+            static_cast<time_t>(getLe(t + 40, trailer == kClockTrailer ? 8 : 4));
+    }
     if (size == 0)
         return true;
     if (isMbc2()) {

@@ -40,27 +40,49 @@ bool parseGbaSaveType(const std::string &text, GbaSaveType &type) {
     return false;
 }
 
+void defaultGbaFlashId(GbaSaveType type, uint8_t &manufacturer, uint8_t &device) {
+    if (type == GbaSaveType::Flash128) {
+        manufacturer = 0xC2;
+        device = 0x09;
+    } else {
+        manufacturer = 0xBF;
+        device = 0xD4;
+    }
+}
+
 GbaCart::GbaCart(std::vector<uint8_t> rom, GbaSaveType saveType, Clock clock,
                  std::chrono::milliseconds eraseTime)
     : rom_(std::move(rom)), saveType_(saveType) {
     if (rom_.size() > kBusBytes)
         rom_.resize(kBusBytes); // the address counter cannot reach further
     const uint32_t size = gbaSaveSize(saveType);
-    if (saveType == GbaSaveType::Flash64 || saveType == GbaSaveType::Flash128)
+    if (saveType == GbaSaveType::Flash64 || saveType == GbaSaveType::Flash128) {
         flash_ =
             std::make_unique<FlashChip>(FlashChip::gbaSaveChip(size, std::move(clock), eraseTime));
-    else
+        uint8_t manufacturer = 0;
+        uint8_t device = 0;
+        defaultGbaFlashId(saveType, manufacturer, device);
+        flash_->setId(manufacturer, device);
+    } else {
         memory_.assign(size, 0xFF);
+    }
 }
 
 void GbaCart::gbaReadRom(uint32_t byteAddress, uint8_t *dst, size_t len) {
+    uint32_t span = kBusBytes;
+    if (mirrored_ && !rom_.empty()) {
+        span = 1;
+        while (span < rom_.size())
+            span <<= 1;
+    }
     for (size_t i = 0; i < len; ++i) {
-        const uint32_t at = static_cast<uint32_t>((byteAddress + i) % kBusBytes);
+        const uint32_t bus = static_cast<uint32_t>((byteAddress + i) % kBusBytes);
+        const uint32_t at = bus % span;
         if (at < rom_.size()) {
             dst[i] = rom_[at];
         } else {
-            const uint32_t halfword = at >> 1;
-            dst[i] = static_cast<uint8_t>((at & 1) ? halfword >> 8 : halfword);
+            const uint32_t halfword = bus >> 1;
+            dst[i] = static_cast<uint8_t>((bus & 1) ? halfword >> 8 : halfword);
         }
     }
 }
@@ -89,20 +111,41 @@ int GbaCart::eepromAddressBits() const {
 }
 
 void GbaCart::gbaEepromRead(int addressBits, uint32_t byteAddress, uint8_t *dst, size_t len) {
-    if (addressBits != eepromAddressBits()) {
-        std::memset(dst, 0xFF, len);
+    const int own = eepromAddressBits();
+    if (own == 0 || addressBits < own) {
+        std::memset(dst, 0xFF, len); // no chip, or a request it never sees end
         return;
     }
-    for (size_t i = 0; i < len; ++i)
-        dst[i] = memory_[(byteAddress + i) % memory_.size()];
+    const int ignored = addressBits - own; // trailing address bits it takes as other bits
+    for (size_t i = 0; i < len; ++i) {
+        const uint32_t at = byteAddress + static_cast<uint32_t>(i);
+        const uint32_t sent = (at / 8) & ((1u << addressBits) - 1);
+        const uint32_t block = (sent >> ignored) & ((1u << own) - 1);
+        dst[i] = memory_[block * 8 + at % 8];
+    }
 }
 
 void GbaCart::gbaEepromWrite(int addressBits, uint32_t byteAddress, const uint8_t *src,
                              size_t len) {
-    if (addressBits != eepromAddressBits())
+    const int own = eepromAddressBits();
+    if (own == 0 || addressBits < own)
         return;
-    for (size_t i = 0; i < len; ++i)
-        memory_[(byteAddress + i) % memory_.size()] = src[i];
+    if (addressBits == own) {
+        for (size_t i = 0; i < len; ++i)
+            memory_[(byteAddress + i) % memory_.size()] = src[i];
+        return;
+    }
+    // A 14-bit request to the 6-bit chip: the 8 address bits it does not
+    // expect arrive where it takes the first data byte, and the last data
+    // byte falls off the end with the stop bit.
+    const int ignored = addressBits - own;
+    for (size_t k = 0; k + 8 <= len; k += 8) {
+        const uint32_t sent =
+            ((byteAddress + static_cast<uint32_t>(k)) / 8) & ((1u << addressBits) - 1);
+        uint8_t *cell = &memory_[((sent >> ignored) & ((1u << own) - 1)) * 8];
+        cell[0] = static_cast<uint8_t>(sent & ((1u << ignored) - 1));
+        std::copy_n(src + k, 7, cell + 1);
+    }
 }
 
 std::vector<uint8_t> GbaCart::saveImage() const {

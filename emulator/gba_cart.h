@@ -4,11 +4,22 @@
 // ROM: 24 address bits select 16-bit halfwords, so the bus reaches 32 MiB
 // and wraps there. Past the end of the ROM nothing drives the data lines and
 // they still hold the address the cartridge latched: each halfword reads as
-// the low 16 bits of its own halfword address (open bus).
+// the low 16 bits of its own halfword address (open bus). A mirrored
+// cartridge leaves its upper address lines unconnected instead: the ROM
+// repeats every power of two that holds it.
 //
 // Saves: SRAM 32 KiB (mirrored across the 64 KiB save region), flash 64 KiB,
 // flash 128 KiB (two banks), EEPROM 512 bytes (6 address bits) or 8 KiB (14
-// address bits). An EEPROM only answers when addressed with its own width.
+// address bits). The flash saves answer the identification command with a
+// manufacturer and device ID.
+//
+// EEPROMs are serial: a request is 2 command bits, the block address (MSB
+// first), then for a write 64 data bits, and a stop bit; the chip counts
+// bits. A 4 Kbit chip sent a 14-bit request takes the first 6 address bits
+// (bits 13-8 of the block address) as its own; a read answers that block,
+// a write stores there the remaining 8 address bits followed by the first
+// 7 data bytes. A 64 Kbit chip sent a 6-bit request never sees it complete:
+// reads give the pulled-up data line (0xFF), writes store nothing.
 #pragma once
 
 #include "cartridge.h"
@@ -47,6 +58,11 @@ public:
     void gbaEepromWrite(int addressBits, uint32_t byteAddress, const uint8_t *src,
                         size_t len) override;
 
+    // Mirror the ROM across the bus instead of serving open bus past it.
+    void setMirrored(bool mirrored) { mirrored_ = mirrored; }
+    // The flash save chip; null for other save types.
+    FlashChip *flashChip() { return flash_.get(); }
+
     std::vector<uint8_t> saveImage() const override;
     bool loadSaveImage(const std::vector<uint8_t> &image, std::string &error);
     GbaSaveType saveType() const { return saveType_; }
@@ -58,6 +74,11 @@ private:
     GbaSaveType saveType_;
     std::vector<uint8_t> memory_; // SRAM or EEPROM cells
     std::unique_ptr<FlashChip> flash_;
+    bool mirrored_ = false;
 };
+
+// The identification a flash save answers unless told otherwise: a chip
+// of that size as found on cartridges (64 KiB: 0xBF 0xD4, 128 KiB: 0xC2 0x09).
+void defaultGbaFlashId(GbaSaveType type, uint8_t &manufacturer, uint8_t &device);
 
 } // namespace board

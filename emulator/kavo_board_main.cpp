@@ -4,10 +4,12 @@
 #define FUSE_USE_VERSION 31
 
 #include "board.h"
+#include "frames.h"
 #include "options.h"
 
 #include <fuse.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,18 +29,45 @@ const char kWindowFile[] = "/DUMP.ROM";
 // Far above the largest request (a 128 KiB flash save: 512 frames, 256 KiB).
 constexpr uint64_t kCommandFileMax = 16u << 20;
 
+// What one writer has put into CMD.CMD. dirtyFrom..dirtyTo is what the
+// board has not been handed yet.
+struct Handle {
+    std::vector<uint8_t> bytes;
+    size_t dirtyFrom = SIZE_MAX;
+    size_t dirtyTo = 0;
+    bool synchronous = false; // opened with O_SYNC, O_DSYNC or O_DIRECT
+    bool dirty() const { return dirtyFrom < dirtyTo; }
+    void clean() {
+        dirtyFrom = SIZE_MAX;
+        dirtyTo = 0;
+    }
+};
+
 struct State {
     std::unique_ptr<board::Board> board;
     board::SaveFile saveFile;
     FILE *log = nullptr;
-    std::vector<uint8_t> lastCommand;                 // what CMD.CMD reads back as
-    std::map<uint64_t, std::vector<uint8_t>> pending; // bytes written per open handle
+    bool requireSync = false;
+    std::vector<uint8_t> lastCommand;   // what CMD.CMD reads back as
+    std::map<uint64_t, Handle> pending; // per open writing handle
     uint64_t nextHandle = 1;
     time_t mounted = time(nullptr);
 };
 
 State &state() {
     return *static_cast<State *>(fuse_get_context()->private_data);
+}
+
+void logLine(State &s, const std::string &line) {
+    std::fprintf(s.log != nullptr ? s.log : stderr, "%s\n", line.c_str());
+    if (s.log != nullptr)
+        std::fflush(s.log);
+}
+
+// A board that has gone (--disconnect-after) answers nothing, like a disk
+// pulled out of its port.
+bool gone() {
+    return !state().board->connected();
 }
 
 enum class FileId { None, Root, Command, Reply, Window };
@@ -68,6 +97,8 @@ int syncSave(State &s) {
 }
 
 int boardGetattr(const char *path, struct stat *st, struct fuse_file_info *) {
+    if (gone())
+        return -EIO;
     std::memset(st, 0, sizeof *st);
     st->st_atime = st->st_mtime = st->st_ctime = state().mounted;
     st->st_uid = getuid();
@@ -98,6 +129,8 @@ int boardGetattr(const char *path, struct stat *st, struct fuse_file_info *) {
 
 int boardReaddir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, struct fuse_file_info *,
                  enum fuse_readdir_flags) {
+    if (gone())
+        return -EIO;
     if (identify(path) != FileId::Root)
         return -ENOTDIR;
     fill(buf, ".", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
@@ -108,6 +141,8 @@ int boardReaddir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, struc
 }
 
 int openCommon(const char *path, struct fuse_file_info *fi) {
+    if (gone())
+        return -EIO;
     const FileId id = identify(path);
     if (id == FileId::None)
         return -ENOENT;
@@ -123,7 +158,9 @@ int openCommon(const char *path, struct fuse_file_info *fi) {
     if (id == FileId::Command && access != O_RDONLY) {
         State &s = state();
         fi->fh = s.nextHandle++;
-        s.pending[fi->fh];
+        // The kernel passes these flags through to us; they are what makes
+        // a real disk see each write before the call returns.
+        s.pending[fi->fh].synchronous = (fi->flags & (O_SYNC | O_DSYNC | O_DIRECT)) != 0;
     }
     return 0;
 }
@@ -140,6 +177,8 @@ int boardCreate(const char *path, mode_t, struct fuse_file_info *fi) {
 }
 
 int boardTruncate(const char *path, off_t, struct fuse_file_info *) {
+    if (gone())
+        return -EIO;
     switch (identify(path)) {
     case FileId::Command:
         return 0; // a create-always write starts from nothing anyway
@@ -152,12 +191,15 @@ int boardTruncate(const char *path, off_t, struct fuse_file_info *) {
 
 int boardWrite(const char *path, const char *data, size_t size, off_t offset,
                struct fuse_file_info *fi) {
+    if (gone())
+        return -EIO;
     if (identify(path) != FileId::Command)
         return -EACCES;
     auto it = state().pending.find(fi->fh);
     if (it == state().pending.end())
         return -EBADF;
-    std::vector<uint8_t> &bytes = it->second;
+    Handle &handle = it->second;
+    std::vector<uint8_t> &bytes = handle.bytes;
     // The board's disk is small; a write far past any request the program
     // makes is refused instead of growing the buffer until memory runs out.
     if (offset < 0 || static_cast<uint64_t>(offset) > kCommandFileMax ||
@@ -167,23 +209,59 @@ int boardWrite(const char *path, const char *data, size_t size, off_t offset,
     if (bytes.size() < end)
         bytes.resize(end);
     std::memcpy(bytes.data() + offset, data, size);
+    handle.dirtyFrom = std::min(handle.dirtyFrom, static_cast<size_t>(offset));
+    handle.dirtyTo = std::max(handle.dirtyTo, end);
     return static_cast<int>(size);
 }
 
-// close() waits for flush: the frames are carried out here, in file order,
-// before the writer's close returns.
+// Hands the board what this handle wrote since it last did, from the frame
+// boundary where that starts.
+int deliver(State &s, Handle &handle) {
+    if (!handle.dirty())
+        return 0;
+    const size_t from = handle.dirtyFrom / kFrameSize * kFrameSize;
+    const size_t to = handle.dirtyTo;
+    handle.clean();
+    s.board->receive(handle.bytes.data() + from, to - from);
+    s.lastCommand = handle.bytes;
+    if (s.board->lastWriteLost())
+        return -EIO;
+    return syncSave(s);
+}
+
+// close() waits for flush. Without --require-sync the frames are carried out
+// here, in file order, before the writer's close returns. With it, data that
+// only sat in the page cache is lost: a real disk would see it at some later
+// write-back, long after the program read the answer.
 int boardFlush(const char *path, struct fuse_file_info *fi) {
     if (identify(path) != FileId::Command)
         return 0;
     State &s = state();
     auto it = s.pending.find(fi->fh);
-    if (it == s.pending.end() || it->second.empty())
+    if (it == s.pending.end() || !it->second.dirty())
         return 0;
-    std::vector<uint8_t> bytes;
-    bytes.swap(it->second);
-    s.board->receive(bytes.data(), bytes.size());
-    s.lastCommand = std::move(bytes);
-    return syncSave(s);
+    Handle &handle = it->second;
+    if (s.requireSync && !handle.synchronous) {
+        logLine(s, "CMD.CMD closed with " + std::to_string(handle.dirtyTo - handle.dirtyFrom) +
+                       " bytes never synced; dropped, the device never saw them");
+        handle.clean();
+        return 0;
+    }
+    if (gone())
+        return -EIO;
+    return deliver(s, handle);
+}
+
+int boardFsync(const char *path, int, struct fuse_file_info *fi) {
+    if (gone())
+        return -EIO;
+    if (identify(path) != FileId::Command)
+        return 0;
+    State &s = state();
+    auto it = s.pending.find(fi->fh);
+    if (it == s.pending.end())
+        return 0;
+    return deliver(s, it->second);
 }
 
 int boardRelease(const char *path, struct fuse_file_info *fi) {
@@ -193,6 +271,8 @@ int boardRelease(const char *path, struct fuse_file_info *fi) {
 }
 
 int boardRead(const char *path, char *buf, size_t size, off_t offset, struct fuse_file_info *) {
+    if (gone())
+        return -EIO;
     State &s = state();
     uint8_t *dst = reinterpret_cast<uint8_t *>(buf);
     switch (identify(path)) {
@@ -216,6 +296,8 @@ int boardRead(const char *path, char *buf, size_t size, off_t offset, struct fus
 }
 
 int boardStatfs(const char *, struct statvfs *st) {
+    if (gone())
+        return -EIO;
     std::memset(st, 0, sizeof *st);
     st->f_bsize = 512;
     st->f_frsize = 512;
@@ -236,6 +318,7 @@ void *boardInit(struct fuse_conn_info *, struct fuse_config *cfg) {
 
 void boardDestroy(void *data) {
     State &s = *static_cast<State *>(data);
+    logLine(s, s.board->usbSummary());
     std::string error;
     if (!s.saveFile.sync(s.board->cartridge().saveImage(), error))
         std::fprintf(stderr, "kavo-board: writing the save file at unmount failed: %s\n",
@@ -265,7 +348,8 @@ int main(int argc, char **argv) {
     State s;
     s.board = std::make_unique<board::Board>(std::move(slot.cartridge), options.firmware);
     s.saveFile = std::move(slot.saveFile);
-    s.board->setCorruptWrite(options.corruptWrite);
+    s.board->setOptions(board::boardOptions(options));
+    s.requireSync = options.requireSync;
     if (!options.logPath.empty()) {
         s.log = std::fopen(options.logPath.c_str(), "w");
         if (s.log == nullptr) {
@@ -291,6 +375,7 @@ int main(int argc, char **argv) {
     ops.read = boardRead;
     ops.write = boardWrite;
     ops.flush = boardFlush;
+    ops.fsync = boardFsync;
     ops.release = boardRelease;
     ops.statfs = boardStatfs;
     ops.init = boardInit;

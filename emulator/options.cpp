@@ -57,7 +57,43 @@ bool loadSave(const Options &options, Slot &slot, std::vector<uint8_t> &image, b
     return true;
 }
 
+bool parseCount(const std::string &option, const std::string &text, int64_t &out,
+                std::string &error) {
+    uint64_t n = 0;
+    if (!parseNumber(text, n) || n > (uint64_t{1} << 40)) {
+        error = option + ": " + text + " is not a count";
+        return false;
+    }
+    out = static_cast<int64_t>(n);
+    return true;
+}
+
+bool parseFlashId(const std::string &text, uint8_t &manufacturer, uint8_t &device) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        return false;
+    uint64_t m = 0;
+    uint64_t d = 0;
+    if (!parseNumber(text.substr(0, colon), m) || !parseNumber(text.substr(colon + 1), d) ||
+        m > 0xFF || d > 0xFF)
+        return false;
+    manufacturer = static_cast<uint8_t>(m);
+    device = static_cast<uint8_t>(d);
+    return true;
+}
+
 } // namespace
+
+BoardOptions boardOptions(const Options &options) {
+    BoardOptions b;
+    b.corruptWrite = options.corruptWrite;
+    b.failReadAfter = options.failReadAfter;
+    b.shortRead = options.shortRead;
+    b.disconnectAfter = options.disconnectAfter;
+    b.usb = options.usb;
+    b.logTransfers = !options.logPath.empty();
+    return b;
+}
 
 std::string usageText() {
     return "usage: kavo-board MOUNTPOINT CARTRIDGE [options]\n"
@@ -73,8 +109,22 @@ std::string usageText() {
            "KDX_PCB02_FW303)\n"
            "  --erase-ms N      how long a flash erase takes (default 1500)\n"
            "  --log FILE        one line per frame received\n"
+           "  --require-sync    command-file data counts only once fsync'd, or written\n"
+           "                    through a handle opened with O_SYNC, O_DSYNC or O_DIRECT\n"
+           "  --usb SPEED       full, high or none (default): charge USB transfer time\n"
+           "cartridge variants:\n"
+           "  --mirror-rom      GBA: the ROM repeats across the bus instead of open bus\n"
+           "  --clock-epoch T   GB clock cartridge: the clock reads UNIX time T, fixed\n"
+           "  --flash-id M:D    GBA flash save: the identification it answers\n"
+           "                    (default 0xBF:0xD4 for flash64, 0xC2:0x09 for flash128)\n"
+           "fault injection:\n"
            "  --corrupt-write N flip the lowest bit of the N-th data byte written to the\n"
            "                    cartridge (0 = the first), for testing verification\n"
+           "  --fail-read-after N  reads after the first N fail with EIO\n"
+           "  --short-read      every read delivers half the bytes asked for\n"
+           "  --disconnect-after N  after N frames the board is gone: all access fails\n"
+           "  --never-erase     a flash erase never completes\n"
+           "  --ignore-program  the flash chip ignores program commands\n"
            "  -f                stay in the foreground\n";
 }
 
@@ -164,6 +214,46 @@ bool parseOptions(const std::vector<std::string> &args, Options &options, std::s
                 return false;
             }
             options.corruptWrite = static_cast<int64_t>(index);
+        } else if (arg == "--fail-read-after" || arg == "--disconnect-after") {
+            if (!value(text) || !parseCount(arg, text,
+                                            arg == "--fail-read-after" ? options.failReadAfter
+                                                                       : options.disconnectAfter,
+                                            error))
+                return false;
+        } else if (arg == "--short-read") {
+            options.shortRead = true;
+        } else if (arg == "--never-erase") {
+            options.flashFaults.neverErase = true;
+        } else if (arg == "--ignore-program") {
+            options.flashFaults.ignoreProgram = true;
+        } else if (arg == "--require-sync") {
+            options.requireSync = true;
+        } else if (arg == "--clock-epoch") {
+            if (!value(text) || !parseCount(arg, text, options.clockEpoch, error))
+                return false;
+        } else if (arg == "--mirror-rom") {
+            options.mirrorRom = true;
+        } else if (arg == "--flash-id") {
+            if (!value(text))
+                return false;
+            if (!parseFlashId(text, options.flashManufacturer, options.flashDevice)) {
+                error = "--flash-id: " + text + " is not MANUFACTURER:DEVICE (two bytes)";
+                return false;
+            }
+            options.flashIdGiven = true;
+        } else if (arg == "--usb") {
+            if (!value(text))
+                return false;
+            if (text == "full")
+                options.usb = UsbSpeed::Full;
+            else if (text == "high")
+                options.usb = UsbSpeed::High;
+            else if (text == "none")
+                options.usb = UsbSpeed::None;
+            else {
+                error = "--usb: " + text + " is not one of full, high, none";
+                return false;
+            }
         } else if (arg == "--log") {
             if (!value(options.logPath))
                 return false;
@@ -207,6 +297,27 @@ bool parseOptions(const std::vector<std::string> &args, Options &options, std::s
         error = "--save belongs to --gb or --gba";
         return false;
     }
+    const bool gbaFlash =
+        options.slot == SlotKind::Gba &&
+        (options.saveType == GbaSaveType::Flash64 || options.saveType == GbaSaveType::Flash128);
+    if ((options.flashFaults.neverErase || options.flashFaults.ignoreProgram) && !gbaFlash &&
+        options.slot != SlotKind::GbFlash) {
+        error = std::string(options.flashFaults.neverErase ? "--never-erase" : "--ignore-program") +
+                " needs a flash chip: --gb-flash, or --gba with a flash save";
+        return false;
+    }
+    if (options.flashIdGiven && !gbaFlash) {
+        error = "--flash-id belongs to --gba with --save-type flash64 or flash128";
+        return false;
+    }
+    if (options.clockEpoch >= 0 && options.slot != SlotKind::Gb) {
+        error = "--clock-epoch belongs to --gb";
+        return false;
+    }
+    if (options.mirrorRom && options.slot != SlotKind::Gba) {
+        error = "--mirror-rom belongs to --gba";
+        return false;
+    }
     if (options.slot == SlotKind::Gba && options.saveType == GbaSaveType::None &&
         !options.savePath.empty()) {
         error = "--save needs a save memory: --save-type none has none";
@@ -245,9 +356,13 @@ bool makeSlot(const Options &options, Clock clock, Slot &slot, std::string &erro
             error = options.romPath + ": " + error;
             return false;
         }
+        if (options.clockEpoch >= 0) {
+            const int64_t epoch = options.clockEpoch;
+            cart->setClock([epoch] { return epoch; });
+        }
         if (!loadSave(options, slot, save, saveExists, error))
             return false;
-        if (!options.savePath.empty() && cart->saveSize() == 0) {
+        if (!options.savePath.empty() && cart->saveSize() == 0 && !cart->hasClock()) {
             error = "--save: this cartridge has no save RAM";
             return false;
         }
@@ -256,7 +371,8 @@ bool makeSlot(const Options &options, Clock clock, Slot &slot, std::string &erro
             return false;
         }
         slot.description = "GB cartridge \"" + title + "\", " + cart->controllerName() +
-                           ", save RAM " + std::to_string(cart->saveSize()) + " bytes";
+                           ", save RAM " + std::to_string(cart->saveSize()) + " bytes" +
+                           (cart->hasClock() ? ", clock" : "");
         slot.cartridge = std::move(cart);
         return true;
     }
@@ -264,14 +380,21 @@ bool makeSlot(const Options &options, Clock clock, Slot &slot, std::string &erro
     case SlotKind::Gba: {
         auto cart = std::make_unique<GbaCart>(std::move(rom), options.saveType, std::move(clock),
                                               eraseTime);
+        cart->setMirrored(options.mirrorRom);
+        if (FlashChip *chip = cart->flashChip()) {
+            chip->setFaults(options.flashFaults);
+            if (options.flashIdGiven)
+                chip->setId(options.flashManufacturer, options.flashDevice);
+        }
         if (!loadSave(options, slot, save, saveExists, error))
             return false;
         if (saveExists && !cart->loadSaveImage(save, error)) {
             error = options.savePath + ": " + error;
             return false;
         }
-        slot.description = "GBA cartridge, save memory " +
-                           std::to_string(gbaSaveSize(options.saveType)) + " bytes";
+        slot.description =
+            "GBA cartridge" + std::string(options.mirrorRom ? " (mirrored ROM)" : "") +
+            ", save memory " + std::to_string(gbaSaveSize(options.saveType)) + " bytes";
         slot.cartridge = std::move(cart);
         return true;
     }
@@ -279,6 +402,7 @@ bool makeSlot(const Options &options, Clock clock, Slot &slot, std::string &erro
     case SlotKind::GbFlash: {
         auto cart = std::make_unique<GbFlashCart>(options.flashBytes, options.flashWidth,
                                                   std::move(clock), eraseTime);
+        cart->chip().setFaults(options.flashFaults);
         if (rom.size() > options.flashBytes) {
             error = options.romPath + ": " + std::to_string(rom.size()) +
                     " bytes do not fit a chip of " + std::to_string(options.flashBytes);

@@ -5,9 +5,13 @@
 //                         | --gb-flash BYTES --flash-width 8|16 [--rom FILE]
 //                         | --empty)
 //                         [--firmware TEXT] [--erase-ms N] [--log FILE]
-//                         [--corrupt-write N] [-f]
+//                         [--require-sync] [--usb full|high|none]
+//                         [--corrupt-write N] [--fail-read-after N] [--short-read]
+//                         [--disconnect-after N] [--never-erase] [--ignore-program]
+//                         [--mirror-rom] [--flash-id MAN:DEV] [--clock-epoch T] [-f]
 #pragma once
 
+#include "board.h"
 #include "cartridge.h"
 #include "erase_timer.h"
 #include "gba_cart.h"
@@ -34,8 +38,22 @@ struct Options {
     int eraseMs = 1500;
     std::string logPath;
     bool foreground = false;
-    int64_t corruptWrite = -1; // --corrupt-write: index of the data byte to flip
+    int64_t corruptWrite = -1;    // --corrupt-write: index of the data byte to flip
+    int64_t failReadAfter = -1;   // --fail-read-after
+    bool shortRead = false;       // --short-read
+    int64_t disconnectAfter = -1; // --disconnect-after (frames)
+    FlashFaults flashFaults;      // --never-erase, --ignore-program
+    UsbSpeed usb = UsbSpeed::None;
+    bool requireSync = false; // --require-sync (the FUSE front end's business)
+    bool mirrorRom = false;   // --mirror-rom
+    int64_t clockEpoch = -1;  // --clock-epoch: the GB clock's fixed UNIX time
+    bool flashIdGiven = false;
+    uint8_t flashManufacturer = 0; // --flash-id
+    uint8_t flashDevice = 0;
 };
+
+// The board's own share of the options (faults, link speed).
+BoardOptions boardOptions(const Options &options);
 
 // args without the program name. false (and a one-line reason) on any error.
 bool parseOptions(const std::vector<std::string> &args, Options &options, std::string &error);

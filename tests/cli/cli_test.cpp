@@ -260,6 +260,8 @@ TEST_F(Cli, VerifyAfterWriteIsOnByDefaultAndFindsTheCorruptedByte) {
          131072,
          {"Start erase flash chip...", "Erase flash chip finish."}},
     };
+    // Without verify a write still reads back its last block.
+    constexpr int kTailCheck = 4096;
     for (const Case &c : cases) {
         for (const QString &flag : {QString("--verify"), QString(), QString("--no-verify")}) {
             const bool verified = flag != "--no-verify";
@@ -292,7 +294,8 @@ TEST_F(Cli, VerifyAfterWriteIsOnByDefaultAndFindsTheCorruptedByte) {
                 ASSERT_EQ(run.size(), expected.size() + 3) << describe(result);
                 EXPECT_EQ(run.mid(0, expected.size()), expected) << describe(result);
                 EXPECT_TRUE(run[expected.size()].startsWith(
-                    QString("Transferred %1 bytes in ").arg((verified ? 2 : 1) * c.saveSize)))
+                    QString("Transferred %1 bytes in ")
+                        .arg(c.saveSize + (verified ? c.saveSize : kTailCheck))))
                     << describe(result);
                 EXPECT_EQ(run.mid(expected.size() + 1),
                           QStringList({fails ? ">Operation failure." : ">Success!", kRule}));

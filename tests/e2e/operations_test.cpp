@@ -146,9 +146,15 @@ TEST_P(GbCartridge, DumpsRomAndMovesSaveByteForByte) {
         worker.verify = false;
         EXPECT_TRUE(probe.lines().contains(QStringLiteral("Verify OK."))) << probe.text();
 
-        // The board keeps it: its save file after unmount holds the same.
+        // The board keeps it: its save file after unmount holds the same,
+        // and a cartridge with a clock (MBC3 + timer) the clock's 48 bytes
+        // after it.
         EXPECT_EQ(board.unmount(), "");
-        EXPECT_EQ(readFile(tmp.path("board.sav")), written);
+        std::vector<uint8_t> boardSave = readFile(tmp.path("board.sav"));
+        const size_t clockBytes = (c.cartType == 0x0F || c.cartType == 0x10) ? 48 : 0;
+        ASSERT_EQ(boardSave.size(), written.size() + clockBytes);
+        boardSave.resize(written.size());
+        EXPECT_EQ(boardSave, written);
     }
 }
 

@@ -80,13 +80,15 @@ inline void enterGba(board::Board &b) {
 
 inline std::vector<uint8_t> window(board::Board &b, uint64_t offset, size_t len) {
     std::vector<uint8_t> out(len);
-    out.resize(b.readWindow(offset, out.data(), len));
+    const int64_t n = b.readWindow(offset, out.data(), len);
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return out;
 }
 
 inline std::vector<uint8_t> replyBytes(board::Board &b, size_t len, uint64_t offset = 0) {
     std::vector<uint8_t> out(len);
-    out.resize(b.readReply(offset, out.data(), len));
+    const int64_t n = b.readReply(offset, out.data(), len);
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return out;
 }
 

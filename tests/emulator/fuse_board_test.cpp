@@ -8,7 +8,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -127,6 +131,218 @@ TEST(FuseBoard, SaveRamReachesTheSaveFileWhenTheCommandWriteCloses) {
                       {frame(GroupBoard, CmdSelectGb), frame(GroupGb, CmdGbInit),
                        frame(GroupGb, CmdGbBusWrite, 0x0000, 0x0A)});
         EXPECT_EQ(readDirect(board.path("DUMP.ROM"), 0xA000, 2048).at(2), 0x33);
+    }
+    std::remove(romPath.c_str());
+    std::remove(savePath.c_str());
+    rmdir(dir);
+}
+
+namespace {
+
+std::string readText(const std::string &path) {
+    const std::vector<uint8_t> bytes = testcart::readFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A 256 KiB MBC5 cartridge on a board with the given extra options and a
+// log in dir.
+struct LoggedMount {
+    std::string dir;
+    std::vector<uint8_t> rom;
+    std::unique_ptr<testcart::BoardMount> board;
+    explicit LoggedMount(const std::vector<std::string> &extra) {
+        char pattern[] = "/tmp/kavo-fuse-opt-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        dir = pattern;
+        testcart::GbCartSpec spec;
+        spec.cartType = 0x19;
+        spec.romSizeCode = 3;
+        rom = testcart::buildGbRom(spec);
+        testcart::writeFile(dir + "/cart.gb", rom);
+        std::vector<std::string> args = {"--gb", dir + "/cart.gb", "--log", dir + "/log"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        board = std::make_unique<testcart::BoardMount>(args);
+    }
+    ~LoggedMount() {
+        board.reset();
+        std::remove((dir + "/cart.gb").c_str());
+        std::remove((dir + "/log").c_str());
+        rmdir(dir.c_str());
+    }
+    std::string log() const { return readText(dir + "/log"); }
+    std::vector<uint8_t> bank(int n) const {
+        return std::vector<uint8_t>(rom.begin() + n * 0x4000, rom.begin() + n * 0x4000 + 2048);
+    }
+};
+
+std::vector<uint8_t> joined(const std::vector<std::vector<uint8_t>> &frames) {
+    std::vector<uint8_t> all;
+    for (const auto &f : frames)
+        all.insert(all.end(), f.begin(), f.end());
+    return all;
+}
+
+} // namespace
+
+TEST(FuseBoard, RequireSyncActsOnlyOnDataTheDeviceWouldHaveSeen) {
+    LoggedMount m({"--require-sync"});
+    const std::string cmd = m.board->path("CMD.CMD");
+    enum class How { CloseOnly, Fdatasync, Fsync, OpenDsync, OpenSync, OpenDirect };
+    struct Case {
+        const char *what;
+        How how;
+        bool acted;
+    } cases[] = {
+        {"write, fdatasync, close", How::Fdatasync, true}, {"write, close", How::CloseOnly, false},
+        {"write, fsync, close", How::Fsync, true},         {"O_DSYNC handle", How::OpenDsync, true},
+        {"write, close again", How::CloseOnly, false},     {"O_SYNC handle", How::OpenSync, true},
+        {"O_DIRECT handle", How::OpenDirect, true},
+    };
+    int bankShown = 1; // MBC5 powers up with bank 1
+    int next = 2;
+    bool entered = false;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<uint8_t>> frames;
+        if (!entered)
+            frames = {frame(GroupBoard, CmdSelectGb), frame(GroupGb, CmdGbInit)};
+        frames.push_back(frame(GroupGb, CmdGbBusWrite, 0x2000, static_cast<uint8_t>(next)));
+        const std::vector<uint8_t> all = joined(frames);
+        int flags = O_WRONLY | O_CREAT | O_TRUNC;
+        if (c.how == How::OpenDsync)
+            flags |= O_DSYNC;
+        if (c.how == How::OpenSync)
+            flags |= O_SYNC;
+        if (c.how == How::OpenDirect)
+            flags |= O_DIRECT;
+        void *aligned = nullptr;
+        ASSERT_EQ(posix_memalign(&aligned, 4096, 4096), 0);
+        std::memcpy(aligned, all.data(), all.size());
+        const int fd = ::open(cmd.c_str(), flags, 0644);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        EXPECT_EQ(::write(fd, aligned, all.size()), static_cast<ssize_t>(all.size()));
+        std::free(aligned);
+        if (c.how == How::Fdatasync) {
+            EXPECT_EQ(::fdatasync(fd), 0);
+        }
+        if (c.how == How::Fsync) {
+            EXPECT_EQ(::fsync(fd), 0);
+        }
+        EXPECT_EQ(::close(fd), 0);
+        if (c.acted) {
+            bankShown = next;
+            entered = true;
+        }
+        EXPECT_EQ(readDirect(m.board->path("DUMP.ROM"), 0x4000, 2048),
+                  entered ? m.bank(bankShown) : std::vector<uint8_t>(2048, 0xFF));
+        ++next;
+    }
+    const std::string log = m.log();
+    size_t drops = 0;
+    for (size_t at = log.find("never synced; dropped"); at != std::string::npos;
+         at = log.find("never synced; dropped", at + 1))
+        ++drops;
+    EXPECT_EQ(drops, 2u) << log;
+    EXPECT_EQ(m.board->unmount(), "") << m.board->boardOutput();
+}
+
+TEST(FuseBoard, FaultsReachTheCallerAsTheKernelReportsThem) {
+    {
+        // Frames 1-2 enter GB mode, frame 3 switches the bank, the board
+        // goes with frame 4 lost: that write's close fails, and so does
+        // every access after it.
+        LoggedMount m({"--disconnect-after", "3"});
+        const std::string cmd = m.board->path("CMD.CMD");
+        writeCommands(cmd, {frame(GroupBoard, CmdSelectGb), frame(GroupGb, CmdGbInit)});
+        const std::vector<uint8_t> all = joined(
+            {frame(GroupGb, CmdGbBusWrite, 0x2000, 5), frame(GroupGb, CmdGbBusWrite, 0x2000, 6)});
+        const int fd = ::open(cmd.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, all.data(), all.size()), static_cast<ssize_t>(all.size()));
+        errno = 0;
+        EXPECT_EQ(::close(fd), -1);
+        EXPECT_EQ(errno, EIO);
+        errno = 0;
+        EXPECT_LT(::open(m.board->path("DUMP.ROM").c_str(), O_RDONLY), 0);
+        EXPECT_EQ(errno, EIO);
+        struct stat st;
+        EXPECT_NE(::stat(cmd.c_str(), &st), 0);
+        EXPECT_NE(m.log().find("board gone after 3 frames; 1 frames of this write lost"),
+                  std::string::npos)
+            << m.log();
+        EXPECT_EQ(m.board->unmount(), "") << m.board->boardOutput();
+    }
+    {
+        // One read served, half of it; the next fails.
+        LoggedMount m({"--fail-read-after", "1", "--short-read"});
+        EXPECT_EQ(readDirect(m.board->path("V-DRIVER.DMP"), 0x8000, 2048).size(), 1024u);
+        void *buffer = nullptr;
+        ASSERT_EQ(posix_memalign(&buffer, 4096, 2048), 0);
+        const int fd = ::open(m.board->path("DUMP.ROM").c_str(), O_RDONLY | O_DIRECT);
+        ASSERT_GE(fd, 0);
+        errno = 0;
+        EXPECT_EQ(::pread(fd, buffer, 2048, 0), -1);
+        EXPECT_EQ(errno, EIO);
+        ::close(fd);
+        std::free(buffer);
+        EXPECT_EQ(m.board->unmount(), "") << m.board->boardOutput();
+    }
+}
+
+TEST(FuseBoard, UsbRoundTripsAreCountedInTheLog) {
+    LoggedMount m({"--usb", "high"});
+    writeCommands(m.board->path("CMD.CMD"),
+                  {frame(GroupBoard, CmdSelectGb), frame(GroupGb, CmdGbInit)});
+    EXPECT_EQ(readDirect(m.board->path("DUMP.ROM"), 0, 0x18000).size(), 0x18000u);
+    EXPECT_EQ(m.board->unmount(), "") << m.board->boardOutput();
+    const std::string log = m.log();
+    EXPECT_NE(log.find("usb write CMD.CMD offset=0x0 length=1024: 1 round trip, total 1"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("usb read DUMP.ROM offset=0x0 length=98304: 2 round trips, total 3"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("usb: 3 round trips (1 writes, 1 reads, 99328 bytes"), std::string::npos)
+        << log;
+}
+
+TEST(FuseBoard, ClockOfAnMbc3CartridgePersistsInTheSaveFile) {
+    char dir[] = "/tmp/kavo-fuse-clock-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string romPath = std::string(dir) + "/clock.gb";
+    const std::string savePath = std::string(dir) + "/clock.sav";
+    testcart::GbCartSpec spec;
+    spec.cartType = 0x10;
+    spec.romSizeCode = 1;
+    spec.ramSizeCode = 2; // 8 KiB
+    ASSERT_TRUE(testcart::writeFile(romPath, testcart::buildGbRom(spec)));
+    auto latchAndRead = [](testcart::BoardMount &board) {
+        std::vector<uint8_t> regs;
+        writeCommands(board.path("CMD.CMD"),
+                      {frame(GroupBoard, CmdSelectGb), frame(GroupGb, CmdGbInit),
+                       frame(GroupGb, CmdGbBusWrite, 0x0000, 0x0A),
+                       frame(GroupGb, CmdGbBusWrite, 0x6000, 0x00),
+                       frame(GroupGb, CmdGbBusWrite, 0x6000, 0x01)});
+        for (uint8_t reg = 0x08; reg <= 0x0C; ++reg) {
+            writeCommands(board.path("CMD.CMD"), {frame(GroupGb, CmdGbBusWrite, 0x4000, reg)});
+            regs.push_back(readDirect(board.path("DUMP.ROM"), 0xA000, 512).at(0));
+        }
+        return regs;
+    };
+    {
+        testcart::BoardMount board(
+            {"--gb", romPath, "--save", savePath, "--clock-epoch", "1000000"});
+        EXPECT_EQ(latchAndRead(board), (std::vector<uint8_t>{0, 0, 0, 0, 0}));
+        EXPECT_EQ(board.unmount(), "") << board.boardOutput();
+    }
+    EXPECT_EQ(testcart::readFile(savePath).size(), 0x2000u + 48);
+    {
+        // Three days, four hours and seven seconds later.
+        testcart::BoardMount board({"--gb", romPath, "--save", savePath, "--clock-epoch",
+                                    std::to_string(1000000 + 3 * 86400 + 4 * 3600 + 7)});
+        EXPECT_EQ(latchAndRead(board), (std::vector<uint8_t>{7, 0, 4, 3, 0}));
+        EXPECT_EQ(board.unmount(), "") << board.boardOutput();
     }
     std::remove(romPath.c_str());
     std::remove(savePath.c_str());

@@ -197,3 +197,97 @@ TEST(GbCart, SaveFileLoadsAndMustMatchTheRamSize) {
     std::remove(savePath.c_str());
     rmdir(dir);
 }
+
+namespace {
+
+// The five clock registers (seconds, minutes, hours, day low, day high)
+// after a latch, read the way the program reads them.
+std::vector<uint8_t> latchedClock(GbBoard &g) {
+    g.write(0x0000, 0x0A);
+    g.write(0x6000, 0x00);
+    g.write(0x6000, 0x01);
+    std::vector<uint8_t> regs;
+    for (uint8_t reg = 0x08; reg <= 0x0C; ++reg) {
+        g.write(0x4000, reg);
+        regs.push_back(window(*g.board, 0xA000, 1).at(0));
+    }
+    g.write(0x4000, 0x00);
+    return regs;
+}
+
+std::vector<uint8_t> clockTrailer(const std::vector<uint8_t> &regs, int64_t time, int timeBytes) {
+    std::vector<uint8_t> out;
+    for (int copy = 0; copy < 2; ++copy)
+        for (uint8_t r : regs)
+            for (int i = 0; i < 4; ++i)
+                out.push_back(i == 0 ? r : 0);
+    for (int i = 0; i < timeBytes; ++i)
+        out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(time) >> (8 * i)));
+    return out;
+}
+
+} // namespace
+
+TEST(GbCartClock, Mbc3ClockRunsOnTheGivenTimeAndTravelsInTheSaveFile) {
+    int64_t now = 1700000000;
+    GbBoard g(0x10, 1, 3); // MBC3 + timer + RAM + battery, 32 KiB RAM
+    ASSERT_TRUE(g.cart->hasClock());
+    g.cart->setClock([&now] { return now; });
+    EXPECT_EQ(latchedClock(g), (std::vector<uint8_t>{0, 0, 0, 0, 0}));
+    now += 2 * 86400 + 3600 + 2 * 60 + 5;
+    EXPECT_EQ(latchedClock(g), (std::vector<uint8_t>{5, 2, 1, 2, 0}));
+
+    const std::vector<uint8_t> image = g.cart->saveImage();
+    ASSERT_EQ(image.size(), 0x8000u + 48);
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 0x8000, image.end()),
+              clockTrailer({5, 2, 1, 2, 0}, now, 8));
+
+    // Files of both trailer layouts bring the clock back, advanced by the
+    // time since they were written.
+    struct Case {
+        int timeBytes;
+        int64_t later;
+        std::vector<uint8_t> expected;
+    } cases[] = {
+        {8, 10, {15, 2, 1, 2, 0}},
+        {4, 86400 + 60, {5, 3, 1, 3, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.timeBytes);
+        GbBoard h(0x10, 1, 3);
+        int64_t then = now + c.later;
+        h.cart->setClock([&then] { return then; });
+        std::vector<uint8_t> file(image.begin(), image.begin() + 0x8000);
+        const std::vector<uint8_t> trailer = clockTrailer({5, 2, 1, 2, 0}, now, c.timeBytes);
+        file.insert(file.end(), trailer.begin(), trailer.end());
+        std::string error;
+        ASSERT_TRUE(h.cart->loadSaveImage(file, error)) << error;
+        EXPECT_EQ(latchedClock(h), c.expected);
+    }
+}
+
+TEST(GbCartClock, SaveFilesWithAStrangeTailAreRefused) {
+    struct Case {
+        uint8_t type;
+        size_t extra;
+    } cases[] = {{0x10, 47}, {0x10, 96}, {0x13, 48}}; // 0x13: MBC3 without a clock
+    for (const Case &c : cases) {
+        GbBoard g(c.type, 1, 3);
+        std::string error;
+        EXPECT_FALSE(g.cart->loadSaveImage(std::vector<uint8_t>(0x8000 + c.extra, 0), error))
+            << c.extra;
+        EXPECT_NE(error.find("the save file holds"), std::string::npos) << error;
+    }
+}
+
+TEST(GbCartClock, HaltedClockDoesNotAdvance) {
+    int64_t now = 5000;
+    GbBoard g(0x10, 1, 3);
+    g.cart->setClock([&now] { return now; });
+    now += 30;
+    EXPECT_EQ(latchedClock(g).at(0), 30);
+    g.write(0x4000, 0x0C);
+    g.write(0xA000, 0x40); // halt
+    now += 100;
+    EXPECT_EQ(latchedClock(g), (std::vector<uint8_t>{30, 0, 0, 0, 0x40}));
+}

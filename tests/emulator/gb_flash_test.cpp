@@ -176,3 +176,49 @@ TEST(GbFlash, ProgrammingOnlyClearsBitsAndUsesTheLatestKey) {
          fb.flashFrames(CmdGbFlashWriteAlt, 0x0300, std::vector<uint8_t>(8, 0x00), stale));
     EXPECT_NE(window(*fb.board, 0x0300, 8), std::vector<uint8_t>(8, 0x00));
 }
+
+TEST(FlashChipFaults, IgnoredProgramsAndEndlessErasesOnBothKindsOfChip) {
+    struct Chip {
+        const char *what;
+        bool gba;
+        uint32_t unlockA;
+        uint32_t unlockB;
+    } chips[] = {{"GB 8-bit", false, 0x555, 0x2AA}, {"GBA save", true, 0x5555, 0x2AAA}};
+    struct Fault {
+        const char *what;
+        board::FlashFaults faults;
+    } faults[] = {{"sound", {}}, {"ignore program", {false, true}}, {"never erase", {true, false}}};
+    for (const Chip &c : chips) {
+        for (const Fault &f : faults) {
+            SCOPED_TRACE(std::string(c.what) + ", " + f.what);
+            FakeClock time;
+            board::FlashChip chip =
+                c.gba ? board::FlashChip::gbaSaveChip(0x10000, time.clock(),
+                                                      std::chrono::milliseconds(100))
+                      : board::FlashChip::gbCartridgeChip(0x10000, 8, time.clock(),
+                                                          std::chrono::milliseconds(100));
+            chip.setFaults(f.faults);
+            chip.write(c.unlockA, 0xAA);
+            chip.write(c.unlockB, 0x55);
+            chip.write(c.unlockA, 0xA0);
+            chip.write(0x10, 0x12);
+            EXPECT_EQ(chip.read(0x10), f.faults.ignoreProgram ? 0xFF : 0x12);
+
+            chip.cells()[0x20] = 0x34;
+            for (uint8_t v : {0xAA, 0x55, 0x80, 0xAA, 0x55, 0x10})
+                chip.write(v == 0x55 ? c.unlockB : c.unlockA, v);
+            time.now += std::chrono::hours(1);
+            if (f.faults.neverErase) {
+                const uint8_t first = chip.read(0x20);
+                const uint8_t second = chip.read(0x20);
+                EXPECT_EQ(first & 0x80, 0) << "DQ7 low while busy";
+                EXPECT_NE(first, second) << "DQ6 toggles";
+                EXPECT_TRUE(chip.erasing());
+                EXPECT_EQ(chip.cells()[0x20], 0x34);
+            } else {
+                EXPECT_EQ(chip.read(0x20), 0xFF);
+                EXPECT_FALSE(chip.erasing());
+            }
+        }
+    }
+}

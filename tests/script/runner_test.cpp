@@ -286,10 +286,12 @@ TEST_F(RunnerTest, SaveCompareMaskLimitsTheReadBack) {
     }
 }
 
-TEST_F(RunnerTest, CancelOutsideAnEraseWaitChangesNothing) {
+// Cancel ends a transfer between two blocks: a cancelled dump is a failure,
+// never a finished one.
+TEST_F(RunnerTest, CancelEndsATransferAsAFailure) {
     context.cancelRequested = [] { return true; };
-    EXPECT_TRUE(runWith(OpGbDumpRom, kEchoScript));
-    EXPECT_EQ(log.lines().last(), "Dump rom finish.");
+    EXPECT_FALSE(runWith(OpGbDumpRom, kEchoScript));
+    EXPECT_EQ(context.transferred, 0);
 }
 
 // The erase waits poll until the chip reads blank; the test plays the chip
