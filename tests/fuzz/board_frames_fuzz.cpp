@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (input.ConsumeBool())
         model.setCorruptWrite(input.ConsumeIntegralInRange<int64_t>(-1, 4096));
 
-    std::vector<uint8_t> out;
+    // Kept between runs: a fresh 64 KiB buffer each time costs more than the board.
+    static std::vector<uint8_t> out;
     while (input.remaining_bytes() > 0) {
         switch (input.ConsumeIntegralInRange<int>(0, 4)) {
         case 0: { // whole frames, each stamped unless the input says otherwise

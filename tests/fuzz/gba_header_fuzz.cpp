@@ -42,8 +42,7 @@ std::vector<GameRecord> recordsFrom(FuzzedDataProvider &input) {
 void checkDecoded(const GbaHeaderInfo &info) {
     // A save size the worker would allocate must be one the cartridges have.
     const bool knownSave = info.ramSize == 0 || info.ramSize == 512 || info.ramSize == 8192 ||
-                           info.ramSize == 32768 || info.ramSize == 65536 ||
-                           info.ramSize == 131072;
+                           info.ramSize == 32768 || info.ramSize == 65536 || info.ramSize == 131072;
     if (!knownSave || info.ramType < 0 || info.ramType > 2)
         __builtin_trap();
 }

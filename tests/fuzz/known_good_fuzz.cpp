@@ -48,8 +48,7 @@ Key keyFrom(FuzzedDataProvider &input, const KnownGoodList &list) {
 }
 
 void lookUp(const KnownGoodList &list, const Key &key) {
-    const KnownGoodMatch match =
-        findKnownGoodDump(list, key.gba, key.romSize, key.crc32, key.sha1);
+    const KnownGoodMatch match = findKnownGoodDump(list, key.gba, key.romSize, key.crc32, key.sha1);
     if (match.dump == nullptr) {
         if (match.sha1Matches)
             __builtin_trap();

@@ -1,7 +1,8 @@
 // The script natives' argument handling: a small script, written from the
 // input, calls the natives with any values and argument shapes (too few,
 // floats, strings, null, no handle, extra arguments) against the emulated
-// board held in memory, with an operation buffer of any size and position.
+// board held in memory, with an operation buffer of any size and position,
+// any read-back start, and now and then a cancelled run.
 #include "board.h"
 #include "bus_access.h"
 #include "cart_builder.h"
@@ -11,8 +12,8 @@
 #include "gba_cart.h"
 #include "memory_board.h"
 #include "script/natives.h"
-#include "script/script.h"
 #include "script/operation.h"
+#include "script/script.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -34,10 +35,10 @@ struct Binding {
 };
 // Both variants of the names a mapper script sees, the GBA ones suffixed.
 const Binding kNatives[] = {
-    {"cpu_read", nativeGbCpuRead, 2},   {"gba_cpu_read", nativeGbaCpuRead, 2},
-    {"cpu_write", nativeCpuWrite, 2},   {"ram_read", nativeRamRead, 2},
-    {"ram_write", nativeGbRamWrite, 2}, {"gba_ram_write", nativeGbaRamWrite, 2},
-    {"ram_erase", nativeRamErase, 0},   {"rom_write", nativeRomWrite, 2},
+    {"cpu_read", nativeGbCpuRead, 2},        {"gba_cpu_read", nativeGbaCpuRead, 2},
+    {"cpu_write", nativeCpuWrite, 2},        {"ram_read", nativeRamRead, 2},
+    {"ram_write", nativeGbRamWrite, 2},      {"gba_ram_write", nativeGbaRamWrite, 2},
+    {"ram_erase", nativeRamErase, 0},        {"rom_write", nativeRomWrite, 2},
     {"rom_flash_cfg", nativeRomFlashCfg, 1},
 };
 constexpr size_t kNativeCount = sizeof kNatives / sizeof kNatives[0];
@@ -80,8 +81,9 @@ std::string scriptFrom(FuzzedDataProvider &input) {
         else if (shape == 2)
             count = input.ConsumeIntegralInRange<int>(0, native.integers + 3);
         for (int i = 0; i < count; ++i)
-            call += ", " + (shape == 3 ? argument(input) : literal(input.ConsumeIntegralInRange<int64_t>(
-                                                               -1, input.ConsumeBool() ? 0x20000 : INT64_MAX)));
+            call += ", " + (shape == 3 ? argument(input)
+                                       : literal(input.ConsumeIntegralInRange<int64_t>(
+                                             -1, input.ConsumeBool() ? 0x20000 : INT64_MAX)));
         body += "  try { " + call + "); } catch (e) { print(\"E:\" + e); }\n";
     }
     return "function t(h) {\n" + body + "}\n";
@@ -155,8 +157,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     context.buffer.assign(input.ConsumeIntegralInRange<size_t>(0, 0x10000), 0);
     context.transferred =
         input.ConsumeIntegralInRange<int>(0, static_cast<int>(context.buffer.size()));
+    context.fetchFrom = input.ConsumeIntegralInRange<int>(-1, 0x11000);
     context.romSize = input.ConsumeIntegral<int>();
     context.ramSize = input.ConsumeIntegral<int>();
+    const bool cancelled = input.ConsumeIntegralInRange<int>(0, 15) == 0;
+    context.cancelRequested = [cancelled] { return cancelled; };
     const std::string source = scriptFrom(input);
     {
         testsupport::MemoryBoard board(
@@ -173,8 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         deviceLink() = DeviceLink{};
     }
     // Whatever the calls did, the running position stays inside the buffer.
-    if (context.transferred < 0 ||
-        static_cast<size_t>(context.transferred) > context.buffer.size())
+    if (context.transferred < 0 || static_cast<size_t>(context.transferred) > context.buffer.size())
         __builtin_trap();
     return 0;
 }
