@@ -5,7 +5,7 @@
 // input, so flash erases end without waiting.
 #include "board.h"
 #include "cart_builder.h"
-#include "frames.h"
+#include "device/frames.h"
 #include "gb_flash_cart.h"
 #include "gb_mgba_cart.h"
 #include "gba_cart.h"

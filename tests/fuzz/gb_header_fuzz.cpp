@@ -2,8 +2,8 @@
 // is put in place when the first byte asks for it, so the fuzzer reaches the
 // fields behind the logo check instead of spending its time guessing 48 bytes.
 #include "cart_builder.h"
-#include "dump_check.h"
-#include "gb_header.h"
+#include "cart/dump_check.h"
+#include "cart/gb_header.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,9 +2,9 @@
 // and over a table made from the input, and the dump checks with the
 // known-good list. The logo is put in place when the first byte asks for it.
 #include "cart_builder.h"
-#include "dump_check.h"
-#include "game_database.h"
-#include "gba_header.h"
+#include "cart/dump_check.h"
+#include "cart/game_database.h"
+#include "cart/gba_header.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

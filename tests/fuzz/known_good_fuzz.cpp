@@ -2,7 +2,7 @@
 // named on its command line, and look-ups of any size, CRC-32 and SHA-1 in
 // it and in the built-in list (starting from one of its entries, so that
 // hits happen).
-#include "known_good.h"
+#include "cart/known_good.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -4,9 +4,9 @@
 // board held in memory, with an operation buffer of any size and position,
 // any read-back start, and now and then a cancelled run.
 #include "board.h"
-#include "bus_access.h"
+#include "device/bus_access.h"
 #include "cart_builder.h"
-#include "device_link.h"
+#include "device/device_link.h"
 #include "gb_flash_cart.h"
 #include "gb_mgba_cart.h"
 #include "gba_cart.h"
