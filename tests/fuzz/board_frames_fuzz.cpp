@@ -12,6 +12,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -90,6 +91,11 @@ std::unique_ptr<board::Cartridge> makeCartridge(uint8_t choice, const board::Clo
     return std::make_unique<board::EmptySlot>();
 }
 
+// A read delivers at most what was asked, or fails with -EIO.
+bool withinAsked(int64_t delivered, size_t asked) {
+    return delivered == -EIO || (delivered >= 0 && static_cast<uint64_t>(delivered) <= asked);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -109,8 +115,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         for (size_t i = 0; i < len; ++i)
             dst[i] = entropy++;
     });
-    if (input.ConsumeBool())
-        model.setCorruptWrite(input.ConsumeIntegralInRange<int64_t>(-1, 4096));
+    // The board's faults and its link model, as kavo-board's options set them;
+    // the link's waits cost no time here.
+    board::BoardOptions options;
+    if (input.ConsumeBool()) {
+        options.corruptWrite = input.ConsumeIntegralInRange<int64_t>(-1, 4096);
+        options.failReadAfter = input.ConsumeIntegralInRange<int64_t>(-1, 8);
+        options.shortRead = input.ConsumeBool();
+        options.disconnectAfter = input.ConsumeIntegralInRange<int64_t>(-1, 16);
+        options.usb = static_cast<board::UsbSpeed>(input.ConsumeIntegralInRange<int>(0, 2));
+        options.logTransfers = input.ConsumeBool();
+    }
+    model.setOptions(options);
+    model.setSleep([](std::chrono::nanoseconds) {});
 
     // Kept between runs: a fresh 64 KiB buffer each time costs more than the board.
     static std::vector<uint8_t> out;
@@ -139,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         case 2: { // the reply file, anywhere, including past its end
             const uint64_t offset = input.ConsumeIntegralInRange<uint64_t>(0, 0x10100);
             out.resize(input.ConsumeIntegralInRange<size_t>(0, 0x10000));
-            if (model.readReply(offset, out.data(), out.size()) > out.size())
+            if (!withinAsked(model.readReply(offset, out.data(), out.size()), out.size()))
                 __builtin_trap();
             break;
         }
@@ -148,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (input.ConsumeBool())
                 offset = board::Board::kWindowFileSize - offset;
             out.resize(input.ConsumeIntegralInRange<size_t>(0, 0x8000));
-            if (model.readWindow(offset, out.data(), out.size()) > out.size())
+            if (!withinAsked(model.readWindow(offset, out.data(), out.size()), out.size()))
                 __builtin_trap();
             break;
         }
