@@ -57,6 +57,12 @@ RunPictures::RunPictures(FamicomThread &worker, LogLine log, QWidget *parent)
     setLayout(row);
 
     connect(&worker, &FamicomThread::error, this, &RunPictures::runEnded);
+    // A preview still being made when the next command starts would log
+    // its line into that command's report and show the wrong cartridge.
+    connect(&worker, &QThread::started, this, [this] {
+        ++runNumber;
+        previewLabel->hide();
+    });
     connect(exportButton, &QPushButton::clicked, this, &RunPictures::exportPhotos);
 }
 
@@ -99,8 +105,14 @@ void RunPictures::startPreview(const QString &romPath) {
         result->frame = preview::runBootPreview(rom, preview::kBootFrames, result->error);
         result->showsGame = preview::previewShowsGame(rom, result->frame);
     }));
-    connect(previewThread.get(), &QThread::finished, this,
-            [this, result] { showPreview(result->frame, result->showsGame, result->error); });
+    const int madeAfter = runNumber;
+    connect(previewThread.get(), &QThread::finished, this, [this, result, madeAfter] {
+        if (madeAfter != runNumber) {
+            emit previewDone();
+            return;
+        }
+        showPreview(result->frame, result->showsGame, result->error);
+    });
     previewThread->start();
 }
 

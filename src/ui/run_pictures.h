@@ -52,4 +52,7 @@ private:
     QString cameraSave;
     QImage frame;
     std::unique_ptr<QThread> previewThread;
+    // Counts the runs started; a preview belongs to the run it was made
+    // after and is dropped once another run has begun.
+    int runNumber = 0;
 };
