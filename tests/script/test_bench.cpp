@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
-#include <thread>
 
 namespace testbench {
 
@@ -103,60 +102,6 @@ void writeBytes(const QString &path, const Bytes &bytes) {
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
     }
-}
-
-void EventRecord::add(Event event) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    events_.push_back(std::move(event));
-}
-
-std::vector<Event> EventRecord::events() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return events_;
-}
-
-QStringList EventRecord::lines() const {
-    QStringList lines;
-    for (const Event &event : events()) {
-        if (event.kind == Event::Log) {
-            lines << event.text;
-        }
-    }
-    return lines;
-}
-
-std::vector<std::pair<int, int>> EventRecord::progress() const {
-    std::vector<std::pair<int, int>> progress;
-    for (const Event &event : events()) {
-        if (event.kind == Event::Progress) {
-            progress.emplace_back(event.a, event.b);
-        }
-    }
-    return progress;
-}
-
-int EventRecord::errorCount() const {
-    int count = 0;
-    for (const Event &event : events()) {
-        count += event.kind == Event::Error ? 1 : 0;
-    }
-    return count;
-}
-
-void EventRecord::clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    events_.clear();
-}
-
-bool EventRecord::waitForLine(const QString &text, int timeoutMs) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (lines().contains(text)) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
 }
 
 WaitClock SteppedClock::clock() {

@@ -4,17 +4,15 @@
 #pragma once
 
 #include "byte_pattern.h"
+#include "signal_recorder.h"
 #include "script/operation.h"
 
-#include <QObject>
 #include <QString>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -72,40 +70,17 @@ Bytes readBytes(const QString &path);
 void writeBytes(const QString &path, const Bytes &bytes);
 using testsupport::pattern;
 
-struct Event {
-    enum Kind { Log, Progress, Error } kind;
-    QString text;
-    int a = 0;
-    int b = 0;
-};
-
-// Events in arrival order, from any thread.
-class EventRecord {
-public:
-    std::vector<Event> events() const;
-    QStringList lines() const;
-    std::vector<std::pair<int, int>> progress() const;
-    int errorCount() const;
-    void clear();
-    // Waits (without an event loop) until a log line equal to text arrived.
-    bool waitForLine(const QString &text, int timeoutMs = 20000) const;
-
-protected:
-    void add(Event event);
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<Event> events_;
-};
+using testsupport::SignalEvent;
+using testsupport::SignalRecorder;
 
 // Records what a run reports through its context.
-class ReportLog : public EventRecord, public OperationReport {
+class ReportLog : public SignalRecorder, public OperationReport {
 public:
     ReportLog() = default;
     explicit ReportLog(OperationContext &context) { context.report = this; }
-    void logLine(const QString &text) override { add({Event::Log, text}); }
-    void progress(int done, int total) override { add({Event::Progress, {}, done, total}); }
-    using EventRecord::progress;
+    void logLine(const QString &text) override { add({SignalEvent::Log, text}); }
+    void progress(int done, int total) override { add({SignalEvent::Progress, {}, done, total}); }
+    using SignalRecorder::progress;
 };
 
 // A clock for the erase wait that moves only when the wait sleeps. Each

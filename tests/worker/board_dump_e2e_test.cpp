@@ -38,7 +38,7 @@ TEST(WorkerOnBoard, TestScriptDumps64KiBAsTheCartridgeImage) {
     board.setDrivesEnv();
 
     SyncWorker worker;
-    SignalLog log(worker);
+    SignalRecorder log(worker);
     worker.operation = OpGbDumpRom;
     worker.romSize = 0x10000;
     worker.scriptPath = dir.filePath("dump.nut");
@@ -53,7 +53,7 @@ TEST(WorkerOnBoard, TestScriptDumps64KiBAsTheCartridgeImage) {
     EXPECT_EQ(lines.mid(0, 2), (QStringList{"Start dump rom...", "Dump rom finish."}));
     EXPECT_TRUE(lines.contains("Global checksum OK"));
     EXPECT_TRUE(lines.last().startsWith("Transferred 65536 bytes in "));
-    ASSERT_EQ(log.events().back().kind, Event::Error);
+    ASSERT_EQ(log.events().back().kind, SignalEvent::Error);
     EXPECT_EQ(log.events().back().a, 1);
     EXPECT_TRUE(testcart::readFile(worker.fileName.toStdString()) == rom);
     const auto progress = log.progress();
