@@ -13,7 +13,6 @@ namespace {
 
 constexpr uint32_t kEepromBlock = 512; // the EEPROM takes a block as two 256-byte frames
 constexpr uint32_t kEepromHalf = 256;
-constexpr uint32_t kCipherBlock = 8;
 
 void putLe16(uint8_t *at, uint32_t value) {
     at[0] = static_cast<uint8_t>(value & 0xFF);
