@@ -16,6 +16,7 @@ set(src ${SOURCE_DIR}/src)
 # any Qt header (<Q...>), "emulator" for the board model in emulator/.
 set(forbidden_device qt emulator)
 set(forbidden_cart device worker ui app emulator)
+set(forbidden_preview device cart script worker session ui app cli emulator)
 set(forbidden_script worker ui emulator)
 set(forbidden_worker emulator)
 set(forbidden_session ui app emulator)
