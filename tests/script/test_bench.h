@@ -4,8 +4,9 @@
 #pragma once
 
 #include "byte_pattern.h"
-#include "signal_recorder.h"
 #include "script/operation.h"
+#include "signal_recorder.h"
+#include "temp_drive.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -27,12 +28,12 @@ namespace testbench {
 using Bytes = std::vector<uint8_t>;
 using Frame = std::array<uint8_t, 512>;
 
-// A temporary directory with V-DRIVER.DMP (identification at 0x8000) and
-// DUMP.ROM, named as drive E through KAVO_DRIVES for its lifetime.
+// The shared temporary drive (V-DRIVER.DMP with the identification at
+// 0x8000) with a DUMP.ROM, named as drive E through KAVO_DRIVES for its
+// lifetime, seen through Qt's strings.
 class PlainBoard {
 public:
     PlainBoard();
-    ~PlainBoard();
     PlainBoard(const PlainBoard &) = delete;
     PlainBoard &operator=(const PlainBoard &) = delete;
 
@@ -50,7 +51,7 @@ public:
     QString writeScript(const std::string &source, const QString &name = "test.nut");
 
 private:
-    QTemporaryDir dir_;
+    testsupport::TempDrive drive_;
 };
 
 // A directory with no board files, named as drive E.
@@ -60,7 +61,7 @@ public:
     ~NoBoard();
 
 private:
-    QTemporaryDir dir_;
+    testsupport::TempRoot root_;
 };
 
 uint16_t frameAddress16(const Frame &frame); // GB frames: offsets 3-4
