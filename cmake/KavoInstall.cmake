@@ -23,11 +23,7 @@ file(MAKE_DIRECTORY ${staged}/bin ${staged}/man ${staged}/doc/kavo ${staged}/doc
 
 # Programs that load mapper scripts or translations: in the private folder,
 # linked from bin/.
-set(program_targets kavo-cli)
-if(TARGET kavo)
-    list(APPEND program_targets kavo)
-endif()
-foreach(target ${program_targets})
+foreach(target kavo-cli kavo)
     set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/lib")
     install(TARGETS ${target} RUNTIME DESTINATION ${KAVO_PROGRAM_DIR} COMPONENT program)
     file(CREATE_LINK ../${KAVO_PROGRAM_DIR}/${target} ${staged}/bin/${target} SYMBOLIC)

@@ -4,9 +4,6 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$top/build-windows}
-if [ ! -f "$top/src/device/CMakeLists.txt" ]; then
-    echo "cross-windows.sh: no device layer yet"; exit 0
-fi
 cmake -S "$top" -B "$out" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" \
     -DKAVO_BUILD_TESTS=OFF -DKAVO_BUILD_EMULATOR=OFF -DKAVO_WERROR=ON

@@ -72,10 +72,8 @@ foreach(file ${sources})
         continue()
     endif()
     set(layer ${CMAKE_MATCH_1})
+    # A folder without rules is still read: its includes must show their folder.
     set(rules ${forbidden_${layer}})
-    if(NOT rules)
-        continue()
-    endif()
     file(READ ${src}/${file} content)
     # Lines become list items; list syntax must not see the source's own
     # semicolons and brackets.

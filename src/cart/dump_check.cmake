@@ -19,6 +19,7 @@ add_custom_command(
     VERBATIM)
 
 target_sources(kavo_cart PRIVATE
-    known_good.h known_good.cpp known_good_row.h known_good_row.cpp ${KAVO_KNOWN_GOOD_TABLE}
+    known_good.h known_good.cpp known_good_row.h known_good_row.cpp tab_fields.h
+    ${KAVO_KNOWN_GOOD_TABLE}
     dump_check.h dump_check.cpp)
 target_link_libraries(kavo_cart PRIVATE ZLIB::ZLIB)

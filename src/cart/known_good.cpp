@@ -1,6 +1,7 @@
 #include "cart/known_good.h"
 
 #include "cart/known_good_row.h"
+#include "cart/tab_fields.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,18 +12,6 @@ namespace {
 
 bool before(const KnownGoodDump &dump, uint32_t romSize, uint32_t crc32) {
     return std::tie(dump.romSize, dump.crc32) < std::tie(romSize, crc32);
-}
-
-std::vector<std::string> splitTabs(const std::string &line) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t tab = line.find('\t', start);
-        parts.push_back(line.substr(start, tab - start));
-        if (tab == std::string::npos)
-            return parts;
-        start = tab + 1;
-    }
 }
 
 KnownGoodSystem systemOf(const std::string &name) {

@@ -23,7 +23,6 @@ inline constexpr uint32_t kGbChunk = 480;
 
 // GBA group: 32-bit address field, 16-bit length, up to 256 data bytes.
 inline constexpr size_t kGbaAddressOffset = 4;
-inline constexpr size_t kGbaBankOffset = 6; // address bits 16-23
 inline constexpr size_t kGbaLengthOffset = 8;
 inline constexpr size_t kGbaDataOffset = 12;
 inline constexpr uint32_t kGbaChunk = 256;

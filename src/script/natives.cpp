@@ -62,6 +62,13 @@ struct TransferCall {
     uint32_t length = 0;
 };
 
+bool fitsBuffer(const OperationContext *context, uint32_t length) {
+    return static_cast<uint64_t>(context->transferred) + length <= context->buffer.size();
+}
+
+// Everything a transfer checks before it reaches the board, in the order
+// scripts see it fail: its arguments, a cancel (a transfer ends between two
+// blocks, never inside one), then room in the buffer.
 SQRESULT takeTransfer(HSQUIRRELVM vm, const TransferRule &rule, TransferCall &call) {
     SQInteger arguments[2] = {};
     if (SQ_FAILED(takeArguments(vm, 3, arguments, 2, call.context))) {
@@ -72,11 +79,13 @@ SQRESULT takeTransfer(HSQUIRRELVM vm, const TransferRule &rule, TransferCall &ca
     if (call.length > rule.lengthCap) {
         call.length = rule.lengthCap;
     }
+    if (call.context->cancelled()) {
+        return sq_throwerror(vm, kCanceled);
+    }
+    if (!fitsBuffer(call.context, call.length)) {
+        return sq_throwerror(vm, kBufferError);
+    }
     return 0;
-}
-
-bool fitsBuffer(const OperationContext *context, uint32_t length) {
-    return static_cast<uint64_t>(context->transferred) + length <= context->buffer.size();
 }
 
 // A read must deliver every byte asked for; a short one would leave a gap
@@ -89,13 +98,6 @@ SQInteger readNative(HSQUIRRELVM vm, BusTransfer routine, const TransferRule &ru
         return SQ_ERROR;
     }
     OperationContext *context = call.context;
-    // Cancel ends a transfer between two blocks, never inside one.
-    if (context->cancelled()) {
-        return sq_throwerror(vm, kCanceled);
-    }
-    if (!fitsBuffer(context, call.length)) {
-        return sq_throwerror(vm, kBufferError);
-    }
     const int64_t end = static_cast<int64_t>(context->transferred) + call.length;
     if (end > context->fetchFrom) {
         const uint32_t skip = rule.byteAddressed && context->transferred < context->fetchFrom
@@ -121,13 +123,6 @@ SQInteger writeNative(HSQUIRRELVM vm, BusConstTransfer routine, const TransferRu
         return SQ_ERROR;
     }
     OperationContext *context = call.context;
-    // Cancel ends a transfer between two blocks, never inside one.
-    if (context->cancelled()) {
-        return sq_throwerror(vm, kCanceled);
-    }
-    if (!fitsBuffer(context, call.length)) {
-        return sq_throwerror(vm, kBufferError);
-    }
     const int written =
         routine(call.address, context->buffer.data() + context->transferred, call.length);
     if (call.length > 0 && written <= 0) {

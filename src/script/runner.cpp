@@ -127,6 +127,17 @@ bool movedAll(const OperationContext *context, int movedBefore, int asked) {
     return false;
 }
 
+// One pass of a script entry over a whole region (called with its size
+// twice), between its start and finish lines; it must move every byte.
+bool runPass(HSQUIRRELVM vm, OperationContext *context, const char *entry, int32_t size,
+             const QString &start, const QString &finish) {
+    say(context, start);
+    const int before = context->transferred;
+    const bool ok = callEntry(vm, context, entry, size, size);
+    say(context, finish);
+    return ok && movedAll(context, before, size);
+}
+
 // An integer the script sets at its top level, or fallback.
 SQInteger scriptInteger(HSQUIRRELVM vm, const char *name, SQInteger fallback) {
     const SQInteger top = sq_gettop(vm);
@@ -194,11 +205,8 @@ bool checkWritten(HSQUIRRELVM vm, OperationContext *context, const char *dumpEnt
 }
 
 bool writeSave(HSQUIRRELVM vm, OperationContext *context) {
-    say(context, QObject::tr("Start write save..."));
-    const int before = context->transferred;
-    const bool ok = callEntry(vm, context, "save_write", context->ramSize, context->ramSize);
-    say(context, QObject::tr("Write save finish."));
-    return ok && movedAll(context, before, context->ramSize) &&
+    return runPass(vm, context, "save_write", context->ramSize, QObject::tr("Start write save..."),
+                   QObject::tr("Write save finish.")) &&
            checkWritten(vm, context, "save_dump", context->ramSize);
 }
 
@@ -230,21 +238,13 @@ bool dispatchOperation(HSQUIRRELVM vm, OperationContext *context) {
 
     switch (context->operation) {
     case OpGbDumpRom:
-    case OpGbaDumpRom: {
-        say(context, QObject::tr("Start dump rom..."));
-        const int before = context->transferred;
-        const bool ok = callEntry(vm, context, "cpu_dump", context->romSize, context->romSize);
-        say(context, QObject::tr("Dump rom finish."));
-        return ok && movedAll(context, before, context->romSize);
-    }
+    case OpGbaDumpRom:
+        return runPass(vm, context, "cpu_dump", context->romSize, QObject::tr("Start dump rom..."),
+                       QObject::tr("Dump rom finish."));
     case OpGbDumpSave:
-    case OpGbaDumpSave: {
-        say(context, QObject::tr("Start dump save..."));
-        const int before = context->transferred;
-        const bool ok = callEntry(vm, context, "save_dump", context->ramSize, context->ramSize);
-        say(context, QObject::tr("Dump save finish."));
-        return ok && movedAll(context, before, context->ramSize);
-    }
+    case OpGbaDumpSave:
+        return runPass(vm, context, "save_dump", context->ramSize,
+                       QObject::tr("Start dump save..."), QObject::tr("Dump save finish."));
     case OpGbWriteSave:
         return writeSave(vm, context);
     case OpGbaWriteSave:
@@ -272,11 +272,8 @@ bool dispatchOperation(HSQUIRRELVM vm, OperationContext *context) {
             return false;
         }
         say(context, QObject::tr("Erase flash chip finish."));
-        say(context, QObject::tr("Start flash ROM..."));
-        const int before = context->transferred;
-        const bool ok = callEntry(vm, context, "cpu_flash", context->romSize, context->romSize);
-        say(context, QObject::tr("Flash ROM finish."));
-        return ok && movedAll(context, before, context->romSize) &&
+        return runPass(vm, context, "cpu_flash", context->romSize,
+                       QObject::tr("Start flash ROM..."), QObject::tr("Flash ROM finish.")) &&
                checkWritten(vm, context, "cpu_dump", context->romSize);
     }
     default:

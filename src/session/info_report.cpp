@@ -23,9 +23,21 @@ QString fieldText(const void *field, size_t size) {
     return QString::fromUtf8(bytes, static_cast<int>(length));
 }
 
-// One header read through a bus slot; only a full read counts.
-bool readHeader(BusTransfer read, uint8_t *header) {
-    return read != nullptr && read(0, header, kHeaderReadSize) == static_cast<int>(kHeaderReadSize);
+// Switches the bus to one system and reads the header through the slot the
+// switch installs; only a full read counts. false, after the line that says
+// which step failed, when either does.
+bool readHeaderIn(int (*enterMode)(), BusTransfer BusAccessTable::*slot, uint8_t *header,
+                  const std::function<void(const QString &)> &log) {
+    if (enterMode() == 0) {
+        log(QCoreApplication::translate("MainTab", "Initialize device error."));
+        return false;
+    }
+    const BusTransfer read = busAccess().*slot;
+    if (read == nullptr || read(0, header, kHeaderReadSize) != static_cast<int>(kHeaderReadSize)) {
+        log(QCoreApplication::translate("MainTab", "Read ROM error."));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -51,14 +63,8 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
         fieldText(link.deviceFirmware, sizeof link.deviceFirmware));
     log(QCoreApplication::translate("MainTab", "\r\n"));
 
-    if (enterGbMode() == 0) {
-        log(QCoreApplication::translate("MainTab", "Initialize device error."));
+    if (!readHeaderIn(enterGbMode, &BusAccessTable::gbRead, header, log))
         return found;
-    }
-    if (!readHeader(busAccess().gbRead, header)) {
-        log(QCoreApplication::translate("MainTab", "Read ROM error."));
-        return found;
-    }
     if (decodeGbHeader(header, found.gb)) {
         const GbHeaderInfo &gb = found.gb;
         log(QCoreApplication::translate("MainTab", "--GB/GBC Cartridge information--"));
@@ -82,14 +88,8 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
         return found;
     }
 
-    if (enterGbaMode() == 0) {
-        log(QCoreApplication::translate("MainTab", "Initialize device error."));
+    if (!readHeaderIn(enterGbaMode, &BusAccessTable::gbaRomRead, header, log))
         return found;
-    }
-    if (!readHeader(busAccess().gbaRomRead, header)) {
-        log(QCoreApplication::translate("MainTab", "Read ROM error."));
-        return found;
-    }
     if (!decodeGbaHeader(header, found.gba)) {
         log(QCoreApplication::translate("MainTab", "Can not auto detect cartridge information."));
         log(QCoreApplication::translate("MainTab", "Maybe no insert cart or it's a black cart."));

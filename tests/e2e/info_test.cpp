@@ -1,9 +1,11 @@
 // The Info command against the emulated board: the exact log entries and the
 // settings panel it leaves behind, for a GB cartridge, a GBA cartridge found
 // in the game table, one that is not (measured), an empty slot and no board
-// at all.
+// at all. One table, two boards: mounted through FUSE (cartridge) and held in
+// memory under the device layer (cartridgeInMemory, fast).
 #include "board_mount.h"
 #include "cart_builder.h"
+#include "memory_board.h"
 #include "ui/console.h"
 #include "ui/main_tab.h"
 #include "ui/settings.h"
@@ -66,10 +68,15 @@ private slots:
     void init() { QVERIFY(dir.isValid()); }
 
     void cartridge_data();
-    void cartridge();
+    void cartridge() { checkInfo(Board::Fuse); }
+    void cartridgeInMemory_data() { cartridge_data(); }
+    void cartridgeInMemory() { checkInfo(Board::Memory); }
     void noBoard();
 
 private:
+    enum class Board { Fuse, Memory };
+    void checkInfo(Board kind);
+
     std::string writeRom(const std::string &name, const std::vector<uint8_t> &rom) {
         const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
         if (!testcart::writeFile(path, rom))
@@ -184,7 +191,7 @@ void InfoTest::cartridge_data() {
                                 << QList<int>{0, 4, 32768, 512} << -1;
 }
 
-void InfoTest::cartridge() {
+void InfoTest::checkInfo(Board kind) {
     QFETCH(std::vector<std::string>, boardArgs);
     QFETCH(std::vector<uint8_t>, rom);
     QFETCH(QStringList, lines);
@@ -192,14 +199,20 @@ void InfoTest::cartridge() {
     QFETCH(QList<int>, values);
     QFETCH(int, linesBeforePanel);
 
-    std::unique_ptr<testcart::BoardMount> board;
+    std::unique_ptr<testcart::BoardMount> mounted;
+    std::unique_ptr<testsupport::MemoryBoard> inMemory;
     try {
         for (std::string &arg : boardArgs) {
             if (arg == "{rom}")
                 arg = writeRom("cart.rom", rom);
         }
-        board = std::make_unique<testcart::BoardMount>(boardArgs);
-        board->setDrivesEnv();
+        if (kind == Board::Fuse) {
+            mounted = std::make_unique<testcart::BoardMount>(boardArgs);
+            mounted->setDrivesEnv();
+        } else {
+            inMemory =
+                std::make_unique<testsupport::MemoryBoard>(testsupport::boardFromArgs(boardArgs));
+        }
     } catch (const std::exception &e) {
         QFAIL(e.what());
     }
@@ -240,8 +253,10 @@ void InfoTest::cartridge() {
         QCOMPARE(panel->getGbaRamSize(), values[3]);
     }
 
-    const std::string problem = board->unmount();
-    QVERIFY2(problem.empty(), problem.c_str());
+    if (mounted) {
+        const std::string problem = mounted->unmount();
+        QVERIFY2(problem.empty(), problem.c_str());
+    }
 }
 
 // A removable drive that is not the board: one entry and nothing else.

@@ -1,54 +1,28 @@
 #include "test_bench.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace testbench {
 
-namespace {
-
-constexpr uint32_t kIdentificationOffset = 0x8000;
-const char kIdentification[16] = "KDX_TEST_FW0001";
-
-void pointDriveE(const QString &dir) {
-    const QByteArray value = "E=" + QFile::encodeName(dir);
-    ::setenv("KAVO_DRIVES", value.constData(), 1);
-}
-
-} // namespace
-
 PlainBoard::PlainBoard() {
-    Bytes reply(kIdentificationOffset + 2048, 0);
-    std::copy(kIdentification, kIdentification + 16, reply.begin() + kIdentificationOffset);
-    writeBytes(path("V-DRIVER.DMP"), reply);
-    writeBytes(path("DUMP.ROM"), Bytes(2048, 0));
-    pointDriveE(dir_.path());
-}
-
-PlainBoard::~PlainBoard() {
-    ::unsetenv("KAVO_DRIVES");
+    drive_.putRomWindow(Bytes(2048, 0));
 }
 
 QString PlainBoard::path(const QString &name) const {
-    return dir_.filePath(name);
+    return QString::fromStdString(drive_.file(name.toUtf8().constData()).string());
 }
 
 void PlainBoard::setRomWindow(const Bytes &bytes) {
-    writeBytes(path("DUMP.ROM"), bytes);
+    drive_.putRomWindow(bytes);
 }
 
 void PlainBoard::setReply(const Bytes &bytes) {
-    Bytes reply = readBytes(path("V-DRIVER.DMP"));
-    std::copy(bytes.begin(), bytes.end(), reply.begin());
-    writeBytes(path("V-DRIVER.DMP"), reply);
+    drive_.putReplyHead(bytes);
 }
 
 std::vector<Frame> PlainBoard::frames() const {
-    const Bytes bytes = readBytes(path("CMD.CMD"));
+    const Bytes bytes = drive_.commandFile();
     std::vector<Frame> frames(bytes.size() / 512);
     for (size_t i = 0; i < frames.size(); ++i) {
         std::copy(bytes.begin() + i * 512, bytes.begin() + (i + 1) * 512, frames[i].begin());
@@ -57,16 +31,15 @@ std::vector<Frame> PlainBoard::frames() const {
 }
 
 bool PlainBoard::hasCommandFile() const {
-    return QFileInfo::exists(path("CMD.CMD"));
+    return drive_.hasCommandFile();
 }
 
 void PlainBoard::removeCommandFile() {
-    QFile::remove(path("CMD.CMD"));
+    drive_.removeCommandFile();
 }
 
 void PlainBoard::blockCommandFile() {
-    removeCommandFile();
-    QDir(dir_.path()).mkdir("CMD.CMD");
+    drive_.blockCommandFile();
 }
 
 QString PlainBoard::writeScript(const std::string &source, const QString &name) {
@@ -75,7 +48,9 @@ QString PlainBoard::writeScript(const std::string &source, const QString &name) 
 }
 
 NoBoard::NoBoard() {
-    pointDriveE(dir_.path());
+    const std::string value =
+        "E=" + testsupport::makeDriveDir(root_.path(), "empty", false).string();
+    ::setenv("KAVO_DRIVES", value.c_str(), 1);
 }
 
 NoBoard::~NoBoard() {
@@ -104,60 +79,6 @@ void writeBytes(const QString &path, const Bytes &bytes) {
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
     }
-}
-
-void EventRecord::add(Event event) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    events_.push_back(std::move(event));
-}
-
-std::vector<Event> EventRecord::events() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return events_;
-}
-
-QStringList EventRecord::lines() const {
-    QStringList lines;
-    for (const Event &event : events()) {
-        if (event.kind == Event::Log) {
-            lines << event.text;
-        }
-    }
-    return lines;
-}
-
-std::vector<std::pair<int, int>> EventRecord::progress() const {
-    std::vector<std::pair<int, int>> progress;
-    for (const Event &event : events()) {
-        if (event.kind == Event::Progress) {
-            progress.emplace_back(event.a, event.b);
-        }
-    }
-    return progress;
-}
-
-int EventRecord::errorCount() const {
-    int count = 0;
-    for (const Event &event : events()) {
-        count += event.kind == Event::Error ? 1 : 0;
-    }
-    return count;
-}
-
-void EventRecord::clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    events_.clear();
-}
-
-bool EventRecord::waitForLine(const QString &text, int timeoutMs) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (lines().contains(text)) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
 }
 
 WaitClock SteppedClock::clock() {

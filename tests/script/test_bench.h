@@ -5,16 +5,15 @@
 
 #include "byte_pattern.h"
 #include "script/operation.h"
+#include "signal_recorder.h"
+#include "temp_drive.h"
 
-#include <QObject>
 #include <QString>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -29,12 +28,12 @@ namespace testbench {
 using Bytes = std::vector<uint8_t>;
 using Frame = std::array<uint8_t, 512>;
 
-// A temporary directory with V-DRIVER.DMP (identification at 0x8000) and
-// DUMP.ROM, named as drive E through KAVO_DRIVES for its lifetime.
+// The shared temporary drive (V-DRIVER.DMP with the identification at
+// 0x8000) with a DUMP.ROM, named as drive E through KAVO_DRIVES for its
+// lifetime, seen through Qt's strings.
 class PlainBoard {
 public:
     PlainBoard();
-    ~PlainBoard();
     PlainBoard(const PlainBoard &) = delete;
     PlainBoard &operator=(const PlainBoard &) = delete;
 
@@ -52,7 +51,7 @@ public:
     QString writeScript(const std::string &source, const QString &name = "test.nut");
 
 private:
-    QTemporaryDir dir_;
+    testsupport::TempDrive drive_;
 };
 
 // A directory with no board files, named as drive E.
@@ -62,7 +61,7 @@ public:
     ~NoBoard();
 
 private:
-    QTemporaryDir dir_;
+    testsupport::TempRoot root_;
 };
 
 uint16_t frameAddress16(const Frame &frame); // GB frames: offsets 3-4
@@ -72,40 +71,17 @@ Bytes readBytes(const QString &path);
 void writeBytes(const QString &path, const Bytes &bytes);
 using testsupport::pattern;
 
-struct Event {
-    enum Kind { Log, Progress, Error } kind;
-    QString text;
-    int a = 0;
-    int b = 0;
-};
-
-// Events in arrival order, from any thread.
-class EventRecord {
-public:
-    std::vector<Event> events() const;
-    QStringList lines() const;
-    std::vector<std::pair<int, int>> progress() const;
-    int errorCount() const;
-    void clear();
-    // Waits (without an event loop) until a log line equal to text arrived.
-    bool waitForLine(const QString &text, int timeoutMs = 20000) const;
-
-protected:
-    void add(Event event);
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<Event> events_;
-};
+using testsupport::SignalEvent;
+using testsupport::SignalRecorder;
 
 // Records what a run reports through its context.
-class ReportLog : public EventRecord, public OperationReport {
+class ReportLog : public SignalRecorder, public OperationReport {
 public:
     ReportLog() = default;
     explicit ReportLog(OperationContext &context) { context.report = this; }
-    void logLine(const QString &text) override { add({Event::Log, text}); }
-    void progress(int done, int total) override { add({Event::Progress, {}, done, total}); }
-    using EventRecord::progress;
+    void logLine(const QString &text) override { add({SignalEvent::Log, text}); }
+    void progress(int done, int total) override { add({SignalEvent::Progress, {}, done, total}); }
+    using SignalRecorder::progress;
 };
 
 // A clock for the erase wait that moves only when the wait sleeps. Each

@@ -17,10 +17,6 @@
 
 extern char **environ;
 
-#ifndef KAVO_BOARD_PATH
-#define KAVO_BOARD_PATH ""
-#endif
-
 namespace testcart {
 
 namespace {
@@ -81,9 +77,6 @@ std::string describeStatus(int status) {
 BoardMount::BoardMount(const std::vector<std::string> &args, const std::string &label,
                        int timeoutMs) {
     const std::string board = KAVO_BOARD_PATH;
-    if (board.empty())
-        throw std::runtime_error("BoardMount: kavo-board was not built "
-                                 "(KAVO_BUILD_EMULATOR is off or libfuse3 is missing)");
     if (::access(board.c_str(), X_OK) != 0)
         throw std::runtime_error("BoardMount: kavo-board is not executable at " + board);
     if (::access("/dev/fuse", R_OK | W_OK) != 0)

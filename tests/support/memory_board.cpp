@@ -1,8 +1,11 @@
 #include "memory_board.h"
 
+#include "options.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 namespace testsupport {
 
@@ -33,6 +36,28 @@ bool sameName(const char *a, const char *b) {
 }
 
 } // namespace
+
+std::unique_ptr<board::Board> boardFromArgs(const std::vector<std::string> &args) {
+    std::vector<std::string> line{"memory"}; // the mount point it does not need
+    line.insert(line.end(), args.begin(), args.end());
+    board::Options options;
+    std::string error;
+    if (!board::parseOptions(line, options, error)) {
+        throw std::runtime_error("board arguments: " + error);
+    }
+    // Silently dropping a save write-back or a log would let a test pass on
+    // what the board never did.
+    if (!options.savePath.empty() || !options.logPath.empty()) {
+        throw std::runtime_error("board arguments: --save and --log need the FUSE board");
+    }
+    board::Slot slot;
+    if (!board::makeSlot(options, board::systemClock(), slot, error)) {
+        throw std::runtime_error("board arguments: " + error);
+    }
+    auto model = std::make_unique<board::Board>(std::move(slot.cartridge), options.firmware);
+    model->setOptions(board::boardOptions(options));
+    return model;
+}
 
 MemoryBoard::MemoryBoard(std::unique_ptr<board::Board> model, char letter, std::string label)
     : model_(std::move(model)), letter_(upper(letter)), label_(std::move(label)) {

@@ -6,6 +6,7 @@
 // still come from disk.
 //
 //   MemoryBoard board(std::make_unique<board::Board>(std::move(cart), "KDX_PCB02_FW303"));
+//   MemoryBoard board(boardFromArgs({"--gb", romPath}));  // as kavo-board would
 //   // findDevice(0), dumps, the worker ... all run against it
 //
 // While a MemoryBoard exists it is the device layer's platform.
@@ -20,6 +21,12 @@
 #include <vector>
 
 namespace testsupport {
+
+// The board kavo-board would serve for these arguments (its command line
+// without the mount point), so a test table can run on either board. Throws
+// std::runtime_error on arguments kavo-board refuses, and on --save and --log,
+// which only the FUSE board carries out.
+std::unique_ptr<board::Board> boardFromArgs(const std::vector<std::string> &args);
 
 class MemoryBoard final : public platform::Platform {
 public:

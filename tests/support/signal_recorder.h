@@ -1,6 +1,7 @@
-// Records what a worker reports — log lines, progress, the final error
-// code — in the order it was emitted, from whichever thread emitted it
-// (direct connections: no event loop needed on the test's side).
+// Records what a run reports — log lines, progress, the final error code —
+// in the order it was emitted, from whichever thread emitted it (direct
+// connections: no event loop needed on the test's side). Listens to a
+// worker's signals, or is fed by a subclass (an operation's report).
 //
 //   SignalRecorder log(worker);
 //   worker.start(); worker.wait();
@@ -25,6 +26,7 @@ struct SignalEvent {
 
 class SignalRecorder {
 public:
+    SignalRecorder() = default;
     // Worker: any QObject with the signals log(QString), set_progress(int,
     // int) and error(int).
     template <class Worker> explicit SignalRecorder(Worker &worker) {
@@ -60,9 +62,10 @@ public:
     // false after timeoutMs.
     bool waitForLine(const QString &text, int timeoutMs = 20000) const;
 
-private:
+protected:
     void add(SignalEvent event);
 
+private:
     QObject context_; // ends the connections with the recorder
     mutable std::mutex mutex_;
     std::vector<SignalEvent> events_;

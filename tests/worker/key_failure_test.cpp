@@ -23,7 +23,7 @@ TEST(WorkerKey, FlashWriteWithoutKeyFailsBeforeTouchingTheChip) {
         PlainBoard board;
         board.setRomWindow(Bytes(2048, 0xFF));
         SyncWorker worker;
-        SignalLog log(worker);
+        SignalRecorder log(worker);
         worker.operation = operation;
         worker.fileName = board.path("in.gb");
         writeBytes(worker.fileName, pattern(4096));
@@ -37,9 +37,9 @@ TEST(WorkerKey, FlashWriteWithoutKeyFailsBeforeTouchingTheChip) {
             EXPECT_EQ(refuse.refused(), 1);
         }
         EXPECT_EQ(log.lines(), QStringList{"Initialize device error."});
-        const std::vector<Event> events = log.events();
+        const std::vector<SignalEvent> events = log.events();
         ASSERT_EQ(events.size(), 3u);
-        EXPECT_EQ(events[2].kind, Event::Error);
+        EXPECT_EQ(events[2].kind, SignalEvent::Error);
         EXPECT_EQ(events[2].a, 0);
     }
 }
@@ -49,7 +49,7 @@ TEST(WorkerKey, FlashWriteEnciphersUnderTheBoardsKey) {
     const Bytes key = pattern(16, 21);
     board.setReply(key);
     SyncWorker worker;
-    SignalLog log(worker);
+    SignalRecorder log(worker);
     worker.operation = OpGbFlashRom;
     worker.fileName = board.path("in.gb");
     // Starts with 0xFF: the window plays the chip both blank (its first

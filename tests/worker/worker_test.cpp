@@ -47,14 +47,14 @@ protected:
 
     // After any run: set_progress(1, 1) then error, and error exactly once.
     void expectEnding(int err) {
-        const std::vector<Event> events = log.events();
+        const std::vector<SignalEvent> events = log.events();
         ASSERT_GE(events.size(), 2u);
-        const Event &progress = events[events.size() - 2];
-        const Event &error = events.back();
-        EXPECT_EQ(progress.kind, Event::Progress);
+        const SignalEvent &progress = events[events.size() - 2];
+        const SignalEvent &error = events.back();
+        EXPECT_EQ(progress.kind, SignalEvent::Progress);
         EXPECT_EQ(progress.a, 1);
         EXPECT_EQ(progress.b, 1);
-        EXPECT_EQ(error.kind, Event::Error);
+        EXPECT_EQ(error.kind, SignalEvent::Error);
         EXPECT_EQ(error.a, err);
         EXPECT_EQ(log.errorCount(), 1);
         EXPECT_TRUE(worker.buffer.empty());
@@ -62,7 +62,7 @@ protected:
 
     PlainBoard board;
     SyncWorker worker;
-    SignalLog log{worker};
+    SignalRecorder log{worker};
 };
 
 TEST_F(WorkerTest, GbDumpWritesTheWholeBufferAndReplacesTheFile) {
@@ -304,17 +304,17 @@ INSTANTIATE_TEST_SUITE_P(Table, WorkerFailureTest, ::testing::ValuesIn(kFailures
 TEST(WorkerWithoutBoard, FailsAtOnceTouchingNoFile) {
     NoBoard none;
     SyncWorker worker;
-    SignalLog log(worker);
+    SignalRecorder log(worker);
     QTemporaryDir dir;
     worker.operation = OpGbDumpRom;
     worker.romSize = 0x8000;
     worker.fileName = dir.filePath("out.gb");
     worker.runHere();
     EXPECT_EQ(log.lines(), QStringList{"Can not found device."});
-    const std::vector<Event> events = log.events();
+    const std::vector<SignalEvent> events = log.events();
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[1].kind, Event::Progress);
-    EXPECT_EQ(events[2].kind, Event::Error);
+    EXPECT_EQ(events[1].kind, SignalEvent::Progress);
+    EXPECT_EQ(events[2].kind, SignalEvent::Error);
     EXPECT_EQ(events[2].a, 0);
     EXPECT_FALSE(QFileInfo::exists(worker.fileName));
 }

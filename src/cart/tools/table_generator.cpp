@@ -1,5 +1,7 @@
 #include "cart/tools/table_generator.h"
 
+#include "cart/tab_fields.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -7,18 +9,6 @@
 #include <sstream>
 
 namespace {
-
-std::vector<std::string> splitTabs(const std::string &line) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t tab = line.find('\t', start);
-        parts.push_back(line.substr(start, tab - start));
-        if (tab == std::string::npos)
-            return parts;
-        start = tab + 1;
-    }
-}
 
 // Written beside the target and renamed, so a failed run never leaves a
 // half-written table that a later build would compile.
