@@ -17,6 +17,7 @@ const CommandName kCommands[] = {
     {"info", CliCommand::Info, false},         {"dump-rom", CliCommand::DumpRom, true},
     {"read-save", CliCommand::ReadSave, true}, {"write-save", CliCommand::WriteSave, true},
     {"flash", CliCommand::Flash, true},        {"check", CliCommand::Check, true},
+    {"backups", CliCommand::Backups, false},
 };
 
 // The panel's save type rows under the names the command line uses.
@@ -93,8 +94,8 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
                                      QStringLiteral("bytes"));
     const QCommandLineOption saveType(QStringLiteral("save-type"), QString(),
                                       QStringLiteral("type"));
-    parser.addOptions(
-        {help, version, autoDetect, verify, noVerify, list, system, mbc, romSize, ramSize, saveType});
+    parser.addOptions({help, version, autoDetect, verify, noVerify, list, system, mbc, romSize,
+                       ramSize, saveType});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -142,7 +143,7 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     }
     if (found == nullptr) {
         error = QStringLiteral("unknown command '%1'; commands: info, dump-rom, read-save, "
-                               "write-save, flash, check")
+                               "write-save, flash, check, backups")
                     .arg(positional.first());
         return false;
     }
@@ -171,6 +172,19 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     if (request.knownGoodList) {
         error = QStringLiteral("--list applies to check only");
         return false;
+    }
+    if (found->command == CliCommand::Backups) {
+        if (positional.size() > 2) {
+            error = QStringLiteral("backups takes at most one NAME");
+            return false;
+        }
+        if (request.system || request.mbc || request.romSize || request.ramSize ||
+            request.saveType || request.autoDetect || request.verify || request.noVerify) {
+            error = QStringLiteral("backups takes no options");
+            return false;
+        }
+        request.backupName = positional.value(1);
+        return true;
     }
     const int expected = found->takesFile ? 2 : 1;
     if (positional.size() != expected) {
@@ -313,6 +327,7 @@ QString helpText() {
                "  kavo-cli write-save FILE  [options]\n"
                "  kavo-cli flash FILE       [options]\n"
                "  kavo-cli check FILE...    [--list LIST]\n"
+               "  kavo-cli backups [NAME]\n"
                "\n"
                "Drives the dump board without a window, through the same worker and mapper\n"
                "scripts as the program's GB tab, and prints the same log lines.\n"
@@ -326,6 +341,9 @@ QString helpText() {
                "  check       run a dump's checks on ROM images already on disk, without the\n"
                "              board: header checks and the known-good list, one block per\n"
                "              file; exit status 0 only when every file is a known-good dump\n"
+               "  backups     list the saves kept from before each write-save (path, size in\n"
+               "              bytes, time taken), of one cartridge NAME or of all; restore one\n"
+               "              with write-save\n"
                "\n"
                "Options (the settings panel; defaults as the panel starts):\n"
                "  --system gb|gba        cartridge system (default gb)\n"
@@ -352,6 +370,11 @@ QString helpText() {
                "The board is found among the removable drives; the environment variable\n"
                "KAVO_DRIVES (\"E=/path;F=/other\") names the drives instead. The mapper scripts\n"
                "are read from the mapper folder beside this program.\n"
+               "\n"
+               "Before write-save changes a save, the save on the cartridge is read and\n"
+               "stored in the backups folder of Kavo's data folder (on Linux\n"
+               "~/.local/share/kavo/backups), named after the cartridge and the time; the\n"
+               "last 50 of each cartridge are kept. If the backup fails, nothing is written.\n"
                "\n"
                "Progress is shown on stderr when it is a terminal. Exit status: 0 success,\n"
                "1 failure (the log says why), 2 usage error.\n")

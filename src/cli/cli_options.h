@@ -11,13 +11,14 @@
 #include <QStringList>
 #include <optional>
 
-enum class CliCommand { Info, DumpRom, ReadSave, WriteSave, Flash, Check };
+enum class CliCommand { Info, DumpRom, ReadSave, WriteSave, Flash, Check, Backups };
 
 struct CliRequest {
     CliCommand command = CliCommand::Info;
     QString fileName;
     QStringList checkFiles;               // check: the dump files, one or more
     std::optional<QString> knownGoodList; // check: a list file in place of the built-in one
+    QString backupName;                   // backups: only this cartridge's, when not empty
     bool help = false;
     bool version = false;
     bool autoDetect = false;
