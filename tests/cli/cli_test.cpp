@@ -334,10 +334,16 @@ TEST_F(Cli, WriteSaveKeepsTheSaveItReplacesAndWritingTheBackupRestoresIt) {
         std::vector<std::string> board;
         uint32_t saveSize;
         QString filedAs;
+        QStringList named; // the options --auto would find
     };
     const Case cases[] = {
-        {"gb", gbCart(), {"--gb"}, 32768, "CLI_GB"},
-        {"gba", listedGbaCart(), {"--gba"}, 512, "FBME_KAVO_TEST"},
+        {"gb", gbCart(), {"--gb"}, 32768, "CLI_GB", {"--mbc", "MBC5", "--ram-size", "32768"}},
+        {"gba",
+         listedGbaCart(),
+         {"--gba"},
+         512,
+         "FBME_KAVO_TEST",
+         {"--system", "gba", "--save-type", "eeprom", "--ram-size", "512"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,13 +382,16 @@ TEST_F(Cli, WriteSaveKeepsTheSaveItReplacesAndWritingTheBackupRestoresIt) {
         EXPECT_EQ(none.exitCode, 0);
         EXPECT_EQ(none.out, "No backups of NOT_THIS in " + backupFolder() + "\n");
 
-        // The restore is one more write-save, and is backed up in turn.
-        const CliResult restored = runCli({"write-save", backup, "--auto"}, board.drivesEntry());
+        // The restore is one more write-save, and is backed up in turn. Run
+        // without --auto, it reads the header itself for the name.
+        const CliResult restored =
+            runCli(QStringList({"write-save", backup}) + c.named, board.drivesEntry());
         EXPECT_EQ(restored.exitCode, 0) << describe(restored);
         QStringList files = backupFiles();
         ASSERT_EQ(files.size(), 2);
         files.removeOne(backup.mid(backupFolder().size() + 1));
         ASSERT_EQ(files.size(), 1);
+        EXPECT_TRUE(files[0].startsWith(c.filedAs + "-")) << files[0].toStdString();
         EXPECT_EQ(testcart::readFile((backupFolder() + "/" + files[0]).toStdString()), replacement);
         EXPECT_EQ(board.unmount(), "");
         EXPECT_EQ(testcart::readFile(path("board.sav")), old);
