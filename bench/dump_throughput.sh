@@ -59,6 +59,9 @@ fi
 
 # ---- scratch folder, mounts and their removal ----------------------------
 work=$(mktemp -d "${TMPDIR:-/tmp}/kavo-throughput-XXXXXX")
+# write-save backs up the save it replaces into the user's data folder: keep
+# the benchmark's backups in the scratch folder instead.
+export XDG_DATA_HOME="$work/data"
 board_pid=""
 board_dir=""
 

@@ -109,6 +109,26 @@
         <source>%1: Not a regular file.</source>
         <translation>%1: 不是普通文件。</translation>
     </message>
+    <message>
+        <source>Backup of the cartridge save failed: the save could not be read whole.</source>
+        <translation>卡带存档备份失败：无法完整读取存档。</translation>
+    </message>
+    <message>
+        <source>Nothing was written to the cartridge.</source>
+        <translation>未向卡带写入任何数据。</translation>
+    </message>
+    <message>
+        <source>Backup of the cartridge save failed: %1</source>
+        <translation>卡带存档备份失败：%1</translation>
+    </message>
+    <message>
+        <source>Backup of the cartridge save: %1</source>
+        <translation>卡带存档备份：%1</translation>
+    </message>
+    <message>
+        <source>An old backup could not be removed: %1</source>
+        <translation>无法删除旧备份：%1</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>

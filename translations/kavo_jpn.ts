@@ -109,6 +109,26 @@
         <source>%1: Not a regular file.</source>
         <translation>%1: 通常のファイルではありません。</translation>
     </message>
+    <message>
+        <source>Backup of the cartridge save failed: the save could not be read whole.</source>
+        <translation>カートリッジのセーブのバックアップに失敗しました：セーブを最後まで読み込めませんでした。</translation>
+    </message>
+    <message>
+        <source>Nothing was written to the cartridge.</source>
+        <translation>カートリッジには何も書き込んでいません。</translation>
+    </message>
+    <message>
+        <source>Backup of the cartridge save failed: %1</source>
+        <translation>カートリッジのセーブのバックアップに失敗しました：%1</translation>
+    </message>
+    <message>
+        <source>Backup of the cartridge save: %1</source>
+        <translation>カートリッジのセーブのバックアップ：%1</translation>
+    </message>
+    <message>
+        <source>An old backup could not be removed: %1</source>
+        <translation>古いバックアップを削除できませんでした：%1</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>

@@ -7,6 +7,9 @@
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    // Fixed, whatever the executable is called: kavo-cli uses the same name,
+    // so both keep their data, the save backups among them, in one folder.
+    QCoreApplication::setApplicationName(QStringLiteral("kavo"));
     QApplication::setStyle(QStringLiteral("fusion"));
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr size_t kTitleOffset = 0xA0;
+constexpr size_t kTitleSize = 12;
 constexpr size_t kGameCodeOffset = 0xAC;
 constexpr size_t kGameCodeSize = 4;
 
@@ -41,6 +43,17 @@ QByteArray fieldBytes(const char *field, size_t width) {
 
 template <size_t N> QByteArray fieldBytes(const char (&field)[N]) {
     return fieldBytes(field, N);
+}
+
+// A header field as text: up to its first zero byte, with control bytes
+// shown as '?' so that they never drive a terminal or break a log line.
+QString headerText(const uint8_t *field, size_t width) {
+    QByteArray bytes = fieldBytes(reinterpret_cast<const char *>(field), width);
+    for (char &c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    }
+    return QString::fromLatin1(bytes);
 }
 
 // A decimal integer as the C library's atol reads one: leading white space,
@@ -93,6 +106,8 @@ bool decodeGbaHeader(const uint8_t *header, GbaHeaderInfo &info, const GameDatab
 
     const char *codeField = reinterpret_cast<const char *>(header + kGameCodeOffset);
     const QString code = QString::fromUtf8(fieldBytes(codeField, kGameCodeSize));
+    info.gameCode = headerText(header + kGameCodeOffset, kGameCodeSize);
+    info.headerTitle = headerText(header + kTitleOffset, kTitleSize);
 
     const long index = findGameRecord(database, code);
     if (index < 0) {

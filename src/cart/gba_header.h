@@ -7,6 +7,10 @@
 #include <cstdint>
 
 struct GbaHeaderInfo {
+    // From the cartridge's own header, whether or not the table lists it.
+    QString gameCode;    // 4 characters at 0xAC
+    QString headerTitle; // up to 12 characters at 0xA0
+    // From the table's record.
     QString title;
     QString year;
     QString publisher;

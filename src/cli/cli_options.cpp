@@ -23,6 +23,7 @@ const CommandName kCommands[] = {
     {"check", CliCommand::Check, 1, "one or more FILEs"},
     {"camera-photos", CliCommand::CameraPhotos, 2, "a SAVE file and a DIR"},
     {"preview", CliCommand::Preview, 2, "a ROM file and a PNG file"},
+    {"backups", CliCommand::Backups, 0, ""},
 };
 
 const int kScales[] = {1, 2, 4};
@@ -154,7 +155,7 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     }
     if (found == nullptr) {
         error = QStringLiteral("unknown command '%1'; commands: info, dump-rom, read-save, "
-                               "write-save, flash, check, camera-photos, preview")
+                               "write-save, flash, check, camera-photos, preview, backups")
                     .arg(positional.first());
         return false;
     }
@@ -201,6 +202,19 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     if (request.knownGoodList) {
         error = QStringLiteral("--list applies to check only");
         return false;
+    }
+    if (found->command == CliCommand::Backups) {
+        if (positional.size() > 2) {
+            error = QStringLiteral("backups takes at most one NAME");
+            return false;
+        }
+        if (request.system || request.mbc || request.romSize || request.ramSize ||
+            request.saveType || request.autoDetect || request.verify || request.noVerify) {
+            error = QStringLiteral("backups takes no options");
+            return false;
+        }
+        request.backupName = positional.value(1);
+        return true;
     }
     if (positional.size() != found->files + 1) {
         error = found->files == 0
@@ -358,6 +372,7 @@ QString helpText() {
                "  kavo-cli check FILE...    [--list LIST] [--preview PNG]\n"
                "  kavo-cli camera-photos SAVE DIR [--scale 1|2|4]\n"
                "  kavo-cli preview ROM PNG\n"
+               "  kavo-cli backups [NAME]\n"
                "\n"
                "Drives the dump board without a window, through the same worker and mapper\n"
                "scripts as the program's GB tab, and prints the same log lines.\n"
@@ -375,6 +390,9 @@ QString helpText() {
                "              photo-01.png, ... in album order, deleted photos left out\n"
                "  preview     run the ROM image for about three seconds of game time and\n"
                "              write its last frame to PNG (no board needed)\n"
+               "  backups     list the saves kept from before each write-save (path, size in\n"
+               "              bytes, time taken), of one cartridge NAME or of all; restore one\n"
+               "              with write-save\n"
                "\n"
                "Options (the settings panel; defaults as the panel starts):\n"
                "  --system gb|gba        cartridge system (default gb)\n"
@@ -408,6 +426,11 @@ QString helpText() {
                "The board is found among the removable drives; the environment variable\n"
                "KAVO_DRIVES (\"E=/path;F=/other\") names the drives instead. The mapper scripts\n"
                "are read from the mapper folder beside this program.\n"
+               "\n"
+               "Before write-save changes a save, the save on the cartridge is read and\n"
+               "stored in the backups folder of Kavo's data folder (on Linux\n"
+               "~/.local/share/kavo/backups), named after the cartridge and the time; the\n"
+               "last 50 of each cartridge are kept. If the backup fails, nothing is written.\n"
                "\n"
                "Progress is shown on stderr when it is a terminal. Exit status: 0 success,\n"
                "1 failure (the log says why), 2 usage error.\n")

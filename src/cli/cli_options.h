@@ -11,7 +11,17 @@
 #include <QStringList>
 #include <optional>
 
-enum class CliCommand { Info, DumpRom, ReadSave, WriteSave, Flash, Check, CameraPhotos, Preview };
+enum class CliCommand {
+    Info,
+    DumpRom,
+    ReadSave,
+    WriteSave,
+    Flash,
+    Check,
+    CameraPhotos,
+    Preview,
+    Backups
+};
 
 struct CliRequest {
     CliCommand command = CliCommand::Info;
@@ -19,6 +29,7 @@ struct CliRequest {
     QString secondFile;                   // camera-photos: the folder; preview: the PNG
     QStringList checkFiles;               // check: the dump files, one or more
     std::optional<QString> knownGoodList; // check: a list file in place of the built-in one
+    QString backupName;                   // backups: only this cartridge's, when not empty
     bool help = false;
     bool version = false;
     bool autoDetect = false;

@@ -7,6 +7,7 @@
 #include "cli/picture_commands.h"
 #include "cli/progress_meter.h"
 #include "device/device_link.h"
+#include "session/cartridge_name.h"
 #include "session/commands.h"
 #include "session/flash_probe.h"
 #include "session/follow_info.h"
@@ -14,8 +15,10 @@
 #include "session/option_tables.h"
 #include "session/translation.h"
 #include "worker/famicom_thread.h"
+#include "worker/save_vault.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTimer>
 #include <QTranslator>
 #include <csignal>
@@ -40,6 +43,7 @@ const Command &commandFor(CliCommand command) {
     case CliCommand::Check:
     case CliCommand::CameraPhotos:
     case CliCommand::Preview:
+    case CliCommand::Backups:
         break;
     }
     return kWriteFlash;
@@ -95,6 +99,32 @@ int usageError(const QString &message) {
     return ExitUsage;
 }
 
+// One line per backup: path, size in bytes, and when it was taken, separated
+// by tabs so that a script can take them apart.
+int listStoredBackups(const QString &name) {
+    const QString folder = saveVaultFolder();
+    const QString filed = name.isEmpty() ? QString() : backupName(name, QString());
+    if (!name.isEmpty() && filed.isEmpty())
+        return usageError(QStringLiteral("backups: '%1' cannot name a cartridge").arg(name));
+    const QVector<StoredBackup> backups = listBackups(folder, filed);
+    if (backups.isEmpty()) {
+        const QString where = QDir::toNativeSeparators(folder);
+        const QString text = filed.isEmpty()
+                                 ? QStringLiteral("No backups in %1\n").arg(where)
+                                 : QStringLiteral("No backups of %1 in %2\n").arg(filed, where);
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return ExitSuccess;
+    }
+    for (const StoredBackup &backup : backups) {
+        const QString row = QStringLiteral("%1\t%2\t%3\n")
+                                .arg(QDir::toNativeSeparators(backup.path))
+                                .arg(backup.size)
+                                .arg(backup.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        std::fputs(row.toLocal8Bit().constData(), stdout);
+    }
+    return ExitSuccess;
+}
+
 QString mainTabText(const char *text) {
     return QCoreApplication::translate("MainTab", text);
 }
@@ -117,9 +147,9 @@ bool prepareOperation(FamicomThread &worker, const PanelChoices &settings, const
 int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices settings,
                  Output &out, ProgressMeter &meter) {
     bool boardFound = false;
+    InfoFindings found;
     if (request.autoDetect) {
-        const InfoFindings found =
-            reportCartridgeInfo([&out](const QString &text) { out.line(text); });
+        found = reportCartridgeInfo([&out](const QString &text) { out.line(text); });
         // A GBA cartridge the list does not know goes on with what was
         // measured, or with what the user names where nothing was.
         const GbaMeasurement &measured = found.measured;
@@ -168,6 +198,8 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
     worker.operation = gba ? texts.gbaCode : texts.gbCode;
     if (texts.probesGbFlashChip && !gba && boardFound)
         worker.flash16Bit = probeGbFlashChip([&out](const QString &text) { out.line(text); });
+    if (texts.backsUpSave && boardFound)
+        worker.cartridgeName = cartridgeNameForBackup(gba, request.autoDetect ? &found : nullptr);
 
     int exitCode = ExitFailure;
     QObject::connect(&worker, &FamicomThread::log, &app,
@@ -209,6 +241,9 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
+    // The window's name: both front ends keep their data, the save backups
+    // among them, in one folder.
+    QCoreApplication::setApplicationName(QStringLiteral("kavo"));
     QTranslator translator;
     installTranslation(app, translator, QCoreApplication::applicationDirPath());
 
@@ -267,6 +302,8 @@ int main(int argc, char *argv[]) {
                                                                        *request.previewPng, print);
         return known && previewed ? ExitSuccess : ExitFailure;
     }
+    if (request.command == CliCommand::Backups)
+        return listStoredBackups(request.backupName);
     if (request.command == CliCommand::Info) {
         const InfoFindings found =
             reportCartridgeInfo([&out](const QString &text) { out.line(text); });

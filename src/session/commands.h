@@ -21,6 +21,9 @@ struct Command {
     const char *startText;
     // GB/GBC only: the flash chip is asked for its width before the run.
     bool probesGbFlashChip = false;
+    // The save on the cartridge is backed up first, filed under the name the
+    // header gives (session/cartridge_name.h).
+    bool backsUpSave = false;
 };
 
 inline constexpr Command kReadRom{true,
@@ -44,7 +47,9 @@ inline constexpr Command kWriteRam{
     QT_TRANSLATE_NOOP("MainTab", "GBA save (*.sav)"),
     OpGbWriteSave,
     OpGbaWriteSave,
-    QT_TRANSLATE_NOOP("MainTab", "Writing save to cartridge from file:")};
+    QT_TRANSLATE_NOOP("MainTab", "Writing save to cartridge from file:"),
+    false,
+    true};
 inline constexpr Command kWriteFlash{
     false,
     QT_TRANSLATE_NOOP("MainTab", "Get ROM File."),

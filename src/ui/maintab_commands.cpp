@@ -3,6 +3,7 @@
 // the flash-chip query that FLASH makes for GB/GBC.
 #include "ui/main_tab.h"
 
+#include "session/cartridge_name.h"
 #include "session/commands.h"
 #include "session/flash_probe.h"
 #include "session/option_tables.h"
@@ -50,6 +51,9 @@ void MainTab::runCommand(const Command &command) {
     // flash16Bit keeps whatever the last GB probe found.
     if (command.probesGbFlashChip && !gba)
         thread->flash16Bit = probeGbFlashChip([this](const QString &line) { info(line); });
+    // Read from the header now rather than taken from the last Info: the
+    // cartridge may have been changed since.
+    thread->cartridgeName = command.backsUpSave ? cartridgeNameForBackup(gba, nullptr) : QString();
 
     // The page goes Busy before the worker starts, and the start line is
     // logged after it: the worker's own lines arrive queued, so this one

@@ -19,6 +19,9 @@ public:
     // Read by the erase waits once a second; written from the UI thread.
     std::atomic<int> cancelFlag{0};
     QString fileName;
+    // What the header calls the cartridge; a save write's backup is filed
+    // under it (under the system's name when empty).
+    QString cartridgeName;
 
 signals:
     void log(QString text);

@@ -7,6 +7,7 @@
 #include "device/device_link.h"
 #include "device/write_cipher.h"
 #include "script/runner.h"
+#include "worker/save_vault.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -25,6 +26,10 @@ constexpr qint64 kLargestImage = std::numeric_limits<int>::max();
 bool readsInputFile(int operation) {
     return operation == OpGbFlashRom || operation == OpGbWriteSave || operation == OpGbaFlashRom ||
            operation == OpGbaWriteSave;
+}
+
+bool writesSave(int operation) {
+    return operation == OpGbWriteSave || operation == OpGbaWriteSave;
 }
 
 bool writesOutputFile(int operation) {
@@ -234,7 +239,16 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     }
     QElapsedTimer clock;
     clock.start();
+    // The save on the cartridge is copied before anything overwrites it; a
+    // write without its backup does not start.
+    int backupMoved = 0;
+    if (writesSave(worker->operation) && !backUpCartridgeSave(*worker, backupMoved)) {
+        worker->transferred = backupMoved;
+        scriptTime = clock.nsecsElapsed();
+        return false;
+    }
     const bool scriptOk = runOperationScript(worker);
+    worker->transferred += backupMoved;
     scriptTime = clock.nsecsElapsed();
     if (!scriptOk) {
         return false;

@@ -101,6 +101,21 @@ TEST(GbaHeader, EmptyGameCodeMatchesNoRecord) {
     }
 }
 
+// The cartridge's own code and title are kept whether or not the table lists
+// the game; a control byte there never reaches a log line as itself.
+TEST(GbaHeader, HeaderCodeAndTitleAreKeptListedOrNot) {
+    for (const char *code : {"AWRP", "ZZZZ"}) {
+        SCOPED_TRACE(code);
+        std::vector<uint8_t> rom = gbaRom(code);
+        std::memset(rom.data() + 0xA0, 0, 12);
+        std::memcpy(rom.data() + 0xA0, "WARS\nADV\x7F!", 10);
+        GbaHeaderInfo info;
+        ASSERT_TRUE(decodeGbaHeader(rom.data(), info, kSmallTable));
+        EXPECT_EQ(info.gameCode, QString::fromLatin1(code));
+        EXPECT_EQ(info.headerTitle, QStringLiteral("WARS?ADV?!"));
+    }
+}
+
 TEST(GbaHeader, CodeEndsAtItsFirstZeroByte) {
     std::vector<uint8_t> rom = gbaRom("BMZP");
     rom[0xAE] = 0; // "BM": still contained in "AGB-BMZP"

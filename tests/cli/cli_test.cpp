@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -60,6 +61,13 @@ const QString kRule(40, '-');
 
 class Cli : public ::testing::Test {
 protected:
+    // Every save write leaves a backup in the user's data folder: for each
+    // test a fresh one, which kavo-cli inherits.
+    Cli() { qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome_.path())); }
+    QString backupFolder() const { return dataHome_.path() + "/kavo/backups"; }
+    QStringList backupFiles() const {
+        return QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
     std::string path(const std::string &name) const {
         return dir_.filePath(QString::fromStdString(name)).toStdString();
     }
@@ -68,6 +76,7 @@ protected:
         EXPECT_TRUE(testcart::writeFile(file, data)) << file;
         return file;
     }
+    QTemporaryDir dataHome_;
     QTemporaryDir dir_;
 };
 
@@ -203,6 +212,9 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndListTheValidValues) {
         {{"dump-rom"}, "dump-rom takes exactly one FILE"},
         {{"erase", "x"}, "unknown command 'erase'"},
         {{"info", "--frobnicate"}, "Unknown option 'frobnicate'"},
+        {{"backups", "A", "B"}, "backups takes at most one NAME"},
+        {{"backups", "--system", "gb"}, "backups takes no options"},
+        {{"backups", "***"}, "backups: '***' cannot name a cartridge"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -216,7 +228,7 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndListTheValidValues) {
     EXPECT_EQ(help.exitCode, 0);
     for (const char *option :
          {"--system", "--mbc", "--rom-size", "--ram-size", "--save-type", "--auto", "--verify",
-          "--no-verify", "check", "--list", "KAVO_DRIVES"})
+          "--no-verify", "check", "--list", "backups", "KAVO_DRIVES"})
         EXPECT_TRUE(help.out.contains(option)) << option;
     const CliResult version = runCli({"--version"}, "E=" + path("absent"));
     EXPECT_EQ(version.exitCode, 0) << describe(version);
@@ -281,10 +293,18 @@ TEST_F(Cli, VerifyAfterWriteIsOnByDefaultAndFindsTheCorruptedByte) {
                 EXPECT_EQ(result.exitCode, fails ? 1 : 0) << describe(result);
                 QStringList run = result.lines();
                 run = run.mid(run.indexOf("Writing save to cartridge from file:"));
-                QStringList expected = {
-                    "Writing save to cartridge from file:", QString::fromStdString(save),
-                    "Read file :" + QString::fromStdString(save),
-                    QString("Read %1 Bytes").arg(c.saveSize)};
+                // The save it replaces is backed up first.
+                const int backupLine =
+                    run.indexOf(QRegularExpression("Backup of the cartridge save: .+"));
+                ASSERT_GE(backupLine, 0) << describe(result);
+                run[backupLine] = "<backup>";
+                QStringList expected = {"Writing save to cartridge from file:",
+                                        QString::fromStdString(save),
+                                        "Read file :" + QString::fromStdString(save),
+                                        QString("Read %1 Bytes").arg(c.saveSize),
+                                        "Start dump save...",
+                                        "Dump save finish.",
+                                        "<backup>"};
                 for (const QString &line : c.eraseLines)
                     expected << line;
                 expected << "Start write save..."
@@ -295,12 +315,129 @@ TEST_F(Cli, VerifyAfterWriteIsOnByDefaultAndFindsTheCorruptedByte) {
                 EXPECT_EQ(run.mid(0, expected.size()), expected) << describe(result);
                 EXPECT_TRUE(run[expected.size()].startsWith(
                     QString("Transferred %1 bytes in ")
-                        .arg(c.saveSize + (verified ? c.saveSize : kTailCheck))))
+                        .arg(2 * c.saveSize + (verified ? c.saveSize : kTailCheck))))
                     << describe(result);
                 EXPECT_EQ(run.mid(expected.size() + 1),
                           QStringList({fails ? ">Operation failure." : ">Success!", kRule}));
             }
         }
+    }
+}
+
+// Before write-save changes a save, the save on the cartridge is stored in
+// the vault under the cartridge's name; `backups` lists it, and writing the
+// backup back is the restore.
+TEST_F(Cli, WriteSaveKeepsTheSaveItReplacesAndWritingTheBackupRestoresIt) {
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> rom;
+        std::vector<std::string> board;
+        uint32_t saveSize;
+        QString filedAs;
+        QStringList named; // the options --auto would find
+    };
+    const Case cases[] = {
+        {"gb", gbCart(), {"--gb"}, 32768, "CLI_GB", {"--mbc", "MBC5", "--ram-size", "32768"}},
+        {"gba",
+         listedGbaCart(),
+         {"--gba"},
+         512,
+         "FBME_KAVO_TEST",
+         {"--system", "gba", "--save-type", "eeprom", "--ram-size", "512"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> old = testcart::buildSaveImage(c.saveSize, 21);
+        const std::vector<uint8_t> replacement = testcart::buildSaveImage(c.saveSize, 22);
+        write("board.sav", old);
+        const QString newSave = QString::fromStdString(write("new.sav", replacement));
+        std::vector<std::string> args = c.board;
+        args.push_back(write("cart.rom", c.rom));
+        if (c.board[0] == "--gba")
+            args.insert(args.end(), {"--save-type", "eeprom4k"});
+        args.insert(args.end(), {"--save", path("board.sav")});
+        testcart::BoardMount board(args);
+
+        const CliResult written = runCli({"write-save", newSave, "--auto"}, board.drivesEntry());
+        ASSERT_EQ(written.exitCode, 0) << describe(written);
+        ASSERT_EQ(backupFiles().size(), 1) << describe(written);
+        const QString backup = backupFolder() + "/" + backupFiles()[0];
+        EXPECT_TRUE(QRegularExpression("^" + c.filedAs + R"(-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.sav$)")
+                        .match(backupFiles()[0])
+                        .hasMatch())
+            << backupFiles()[0].toStdString();
+        EXPECT_TRUE(written.lines().contains("Backup of the cartridge save: " + backup))
+            << describe(written);
+        EXPECT_EQ(testcart::readFile(backup.toStdString()), old);
+
+        // path, size and time, tab-separated; of all names or of one.
+        const CliResult all = runCli({"backups"}, "");
+        EXPECT_EQ(all.exitCode, 0) << describe(all);
+        const QRegularExpression row("^" + QRegularExpression::escape(backup) + "\t" +
+                                     QString::number(c.saveSize) +
+                                     R"(\t\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\n$)");
+        EXPECT_TRUE(row.match(all.out).hasMatch()) << describe(all);
+        EXPECT_EQ(runCli({"backups", c.filedAs}, "").out, all.out);
+        const CliResult none = runCli({"backups", "NOT THIS"}, "");
+        EXPECT_EQ(none.exitCode, 0);
+        EXPECT_EQ(none.out, "No backups of NOT_THIS in " + backupFolder() + "\n");
+
+        // The restore is one more write-save, and is backed up in turn. Run
+        // without --auto, it reads the header itself for the name.
+        const CliResult restored =
+            runCli(QStringList({"write-save", backup}) + c.named, board.drivesEntry());
+        EXPECT_EQ(restored.exitCode, 0) << describe(restored);
+        QStringList files = backupFiles();
+        ASSERT_EQ(files.size(), 2);
+        files.removeOne(backup.mid(backupFolder().size() + 1));
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_TRUE(files[0].startsWith(c.filedAs + "-")) << files[0].toStdString();
+        EXPECT_EQ(testcart::readFile((backupFolder() + "/" + files[0]).toStdString()), replacement);
+        EXPECT_EQ(board.unmount(), "");
+        EXPECT_EQ(testcart::readFile(path("board.sav")), old);
+        for (const QString &file : backupFiles())
+            QFile::remove(backupFolder() + "/" + file);
+    }
+}
+
+// A save that cannot be read whole is not backed up, and then not written:
+// the board's save file after unmount is the one it started with.
+TEST_F(Cli, AFailedBackupReadLeavesTheCartridgeUntouched) {
+    struct Case {
+        const char *fault;
+        const char *after;
+    };
+    // Before the backup's first 8 KiB bank: three reads (identification,
+    // Info's header, the worker's own discovery) and eight frames (three
+    // mode entries, the RAM enable, the first bank). So each fault strikes
+    // at the second bank.
+    const Case cases[] = {
+        {"--fail-read-after", "4"},
+        {"--disconnect-after", "9"},
+    };
+    const std::string rom = write("cart.gb", gbCart());
+    const std::vector<uint8_t> old = testcart::buildSaveImage(32768, 31);
+    const QString newSave =
+        QString::fromStdString(write("new.sav", testcart::buildSaveImage(32768, 32)));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fault);
+        write("board.sav", old);
+        testcart::BoardMount board({"--gb", rom, "--save", path("board.sav"), c.fault, c.after});
+        const CliResult result = runCli({"write-save", newSave, "--auto"}, board.drivesEntry());
+        EXPECT_EQ(result.exitCode, 1) << describe(result);
+        const QStringList lines = result.lines();
+        EXPECT_TRUE(lines.contains("Start dump save...")) << describe(result);
+        EXPECT_TRUE(lines.contains(
+            "Backup of the cartridge save failed: the save could not be read whole."))
+            << describe(result);
+        EXPECT_EQ(lines.mid(lines.size() - 4, 1),
+                  QStringList({"Nothing was written to the cartridge."}))
+            << describe(result);
+        EXPECT_EQ(lines.mid(lines.size() - 2), QStringList({">Operation failure.", kRule}));
+        EXPECT_FALSE(lines.contains("Start write save...")) << describe(result);
+        EXPECT_TRUE(backupFiles().isEmpty());
+        EXPECT_EQ(board.unmount(), "");
+        EXPECT_EQ(testcart::readFile(path("board.sav")), old);
     }
 }
 

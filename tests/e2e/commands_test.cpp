@@ -172,8 +172,11 @@ TEST(Commands, GbDumpAndSaveCommandsRunFromButtonToFile) {
     EXPECT_EQ(dialog.calls.back().caption, QStringLiteral("Get Save File."));
     EXPECT_EQ(worker->operation, OpGbWriteSave);
     EXPECT_EQ(tail(tab, first).value(0), QStringLiteral("Writing save to cartridge from file:"));
+    // The save it replaces is kept, filed under the header's title.
+    EXPECT_EQ(worker->cartridgeName, QStringLiteral("KAVO TEST"));
     finishRun(tab);
     EXPECT_TRUE(tail(tab, first).contains(QStringLiteral(">Success!"))) << dump(tail(tab, first));
+    EXPECT_EQ(e2e::newestBackup(QStringLiteral("KAVO TEST")), save);
     EXPECT_EQ(board.unmount(), "");
     EXPECT_EQ(readFile(tmp.path("board.sav")), written);
 }
@@ -326,6 +329,7 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const e2e::DataHome dataHome;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

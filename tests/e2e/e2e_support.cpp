@@ -1,5 +1,9 @@
 #include "e2e_support.h"
 
+#include "worker/save_vault.h"
+
+#include <QFile>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -63,6 +67,29 @@ TempDir::TempDir() : dir_(root_.path().string()) {
 
 bool fileExists(const std::string &path) {
     return std::filesystem::exists(path);
+}
+
+DataHome::DataHome()
+    : previous_(qgetenv("XDG_DATA_HOME")),
+      hadPrevious_(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
+    if (root_.path().empty())
+        throw std::runtime_error("cannot create a temporary data folder");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(QString::fromStdString(path())));
+}
+
+DataHome::~DataHome() {
+    if (hadPrevious_)
+        qputenv("XDG_DATA_HOME", previous_);
+    else
+        qunsetenv("XDG_DATA_HOME");
+}
+
+std::vector<uint8_t> newestBackup(const QString &cartridgeName) {
+    const QVector<StoredBackup> stored =
+        listBackups(saveVaultFolder(), backupName(cartridgeName, QString()));
+    if (stored.isEmpty())
+        return {};
+    return testsupport::readBytes(QFile::encodeName(stored.last().path).toStdString());
 }
 
 } // namespace e2e

@@ -117,10 +117,12 @@ TEST_P(GbCartridge, DumpsRomAndMovesSaveByteForByte) {
         EXPECT_TRUE(logHas(probe, "no file was written")) << probe.text();
         EXPECT_FALSE(e2e::fileExists(tmp.path("save.sav")));
 
+        // A save that cannot be read cannot be backed up: nothing is written.
         ASSERT_TRUE(writeFile(tmp.path("in.sav"), buildSaveImage(c.ramSize, 2)));
         prepare(worker, OpGbWriteSave, c.script, tmp.path("in.sav"), romSize, ramSize);
         EXPECT_FALSE(probe.run());
-        EXPECT_TRUE(logHas(probe, "the cartridge is unchanged")) << probe.text();
+        EXPECT_TRUE(logHas(probe, "Nothing was written to the cartridge.")) << probe.text();
+        EXPECT_FALSE(logHas(probe, "Start write save...")) << probe.text();
     }
 
     if (hasSave) {
@@ -129,11 +131,14 @@ TEST_P(GbCartridge, DumpsRomAndMovesSaveByteForByte) {
         ASSERT_TRUE(probe.run()) << probe.text();
         EXPECT_EQ(readFile(tmp.path("save1.sav")), stored);
 
-        // ... and what is written goes in, every bank in its place.
+        // ... and what is written goes in, every bank in its place, after
+        // the save it replaces was backed up.
         const std::vector<uint8_t> written = savePattern(c.ramSize, 7, nibbles);
         ASSERT_TRUE(writeFile(tmp.path("in.sav"), written));
         prepare(worker, OpGbWriteSave, c.script, tmp.path("in.sav"), romSize, ramSize);
+        worker.cartridgeName = QString::fromLatin1(c.name);
         ASSERT_TRUE(probe.run()) << probe.text();
+        EXPECT_EQ(e2e::newestBackup(c.name), stored);
         prepare(worker, OpGbDumpSave, c.script, tmp.path("save2.sav"), romSize, ramSize);
         ASSERT_TRUE(probe.run()) << probe.text();
         EXPECT_EQ(readFile(tmp.path("save2.sav")), written);
@@ -212,7 +217,9 @@ TEST_P(GbaCartridge, DumpsRomAndMovesSaveByteForByte) {
     const std::vector<uint8_t> written = buildSaveImage(c.ramSize, 9);
     ASSERT_TRUE(writeFile(tmp.path("in.sav"), written));
     prepare(worker, OpGbaWriteSave, "gba.nut", tmp.path("in.sav"), romSize, ramSize);
+    worker.cartridgeName = QString::fromLatin1(c.name);
     ASSERT_TRUE(probe.run()) << probe.text();
+    EXPECT_EQ(e2e::newestBackup(c.name), stored);
     // Only flash saves are erased first, and only after the chip read blank
     // does the write begin.
     const QStringList lines = probe.lines();
@@ -320,6 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Writes, WriteTail, ::testing::ValuesIn(kTailCases),
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
+    const e2e::DataHome dataHome;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

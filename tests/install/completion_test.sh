@@ -27,7 +27,7 @@ expect() { # EXPECTED WORD... (the last word is the one being completed)
     fi
 }
 
-expect "info dump-rom read-save write-save flash check camera-photos preview" ""
+expect "info dump-rom read-save write-save flash check camera-photos preview backups" ""
 expect "dump-rom" "du"
 expect "--help --version" "--"
 expect "--mbc" dump-rom out.gb --m
@@ -39,6 +39,8 @@ expect "--list --preview" check game.gb --
 expect "--preview" dump-rom out.gb --p
 expect "1 2 4" camera-photos camera.sav photos --scale ""
 expect "--no-verify" write-save in.sav --n
+expect "" backups --
+expect "backups" ba
 names=$("$cli" --help | sed -n 's/.*--mbc NAME *gb memory controller: \(.*\) (default.*/\1/p' | tr -d ',')
 [ -n "$names" ] || {
     echo "kavo-cli --help no longer lists the --mbc names where the completion reads them" >&2

@@ -29,6 +29,10 @@ CliResult runCli(const QStringList &arguments, const std::string &drives = "") {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
+    // write-save backs up the save it replaces into the user's data folder:
+    // a temporary one here.
+    static const QTemporaryDir dataHome;
+    environment.insert("XDG_DATA_HOME", dataHome.path());
     process.setProcessEnvironment(environment);
     process.start(KAVO_CLI_PATH, arguments);
     CliResult result;

@@ -1,5 +1,6 @@
 #include "device/bus_access.h"
 #include "device/transfers.h"
+#include "worker/save_vault.h"
 #include "worker_bench.h"
 
 #include <QDir>
@@ -40,9 +41,20 @@ function cpu_flash(h, a, b) { print("cpu_flash " + a + " " + b); rom_write(h, 0,
 
 class WorkerTest : public ::testing::Test {
 protected:
+    // Save writes back the cartridge's save up into the user's data folder:
+    // here a temporary one.
     void SetUp() override {
+        previousDataHome = qgetenv("XDG_DATA_HOME");
+        hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
         worker.scriptPath = board.writeScript(kGbScript);
         worker.fileName = board.path("out.bin");
+    }
+    void TearDown() override {
+        if (hadDataHome)
+            qputenv("XDG_DATA_HOME", previousDataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
     }
 
     // After any run: set_progress(1, 1) then error, and error exactly once.
@@ -60,6 +72,9 @@ protected:
         EXPECT_TRUE(worker.buffer.empty());
     }
 
+    QTemporaryDir dataHome;
+    QByteArray previousDataHome;
+    bool hadDataHome = false;
     PlainBoard board;
     SyncWorker worker;
     SignalRecorder log{worker};
@@ -84,27 +99,86 @@ TEST_F(WorkerTest, GbDumpWritesTheWholeBufferAndReplacesTheFile) {
     EXPECT_EQ(log.progress().front(), (std::pair<int, int>{0x4000, 0x8000}));
 }
 
-TEST_F(WorkerTest, SaveWriteReadsTheFileFirstAndUsesOnlyRamSizeBytes) {
+// The save on the cartridge is read through the script's save_dump and
+// stored before the write; both count in the progress and the transfer line.
+TEST_F(WorkerTest, SaveWriteBacksUpTheCartridgeSaveFirst) {
     const Bytes save = pattern(0x2000 + 100, 12);
     writeBytes(worker.fileName, save);
-    // The cartridge RAM as the write leaves it, for the closing read-back.
+    // The cartridge RAM as the backup reads it and the write leaves it.
     Bytes window(0x10000, 0);
     std::copy(save.begin(), save.begin() + 0x2000, window.begin() + 0xA000);
     board.setRomWindow(window);
     worker.operation = OpGbWriteSave;
     worker.ramSize = 0x2000;
+    worker.cartridgeName = QStringLiteral("KAVO TEST");
     worker.runHere();
-    // Written, then its last 4 KiB read back.
-    EXPECT_EQ(withoutTransferLine(log.lines(), 0x3000),
-              (QStringList{"Read file :" + worker.fileName, "Read 8192 Bytes",
-                           "Start write save...", "Write save finish."}));
+    // Backed up (0x2000), written (0x2000), its last 4 KiB read back.
+    const QStringList lines = withoutTransferLine(log.lines(), 0x5000);
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines.mid(0, 4), (QStringList{"Read file :" + worker.fileName, "Read 8192 Bytes",
+                                            "Start dump save...", "Dump save finish."}));
+    EXPECT_EQ(lines.mid(5), (QStringList{"Start write save...", "Write save finish."}));
+    const QVector<StoredBackup> stored = listBackups(saveVaultFolder());
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored[0].path.startsWith(dataHome.path() + "/"));
+    EXPECT_EQ(stored[0].name, QStringLiteral("KAVO_TEST"));
+    EXPECT_EQ(lines[4], "Backup of the cartridge save: " + stored[0].path);
+    EXPECT_EQ(readBytes(stored[0].path), Bytes(save.begin(), save.begin() + 0x2000));
     // The last request carried the file's last 0x1000 bytes of the save.
     const auto frames = board.frames();
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frameAddress16(frames.front()), 0xB000);
     EXPECT_TRUE(
         std::equal(save.begin() + 0x1000, save.begin() + 0x1000 + 480, frames.front().begin() + 7));
+    // The backup's two reads come first in the progress, then the write's
+    // two blocks and the read-back's two.
+    std::vector<int> done;
+    for (const auto &step : log.progress())
+        done.push_back(step.first);
+    EXPECT_EQ(done, (std::vector<int>{0x1000, 0x2000, 0x1000, 0x2000, 0x1000, 0x2000, 1}));
     expectEnding(1);
+}
+
+// Without a backup nothing is written: a save that cannot be read whole, or
+// a backup that cannot be stored, ends the run before the first write.
+TEST_F(WorkerTest, SaveWriteWithoutItsBackupWritesNothing) {
+    struct Case {
+        const char *name;
+        size_t window; // bytes of the bus window the board serves
+        bool storable;
+        QString reason;
+    };
+    const QString unstorable = dataHome.filePath("plain");
+    const Case cases[] = {
+        {"short read", 0xB000, true,
+         "Backup of the cartridge save failed: the save could not be read whole."},
+        {"folder not made", 0x10000, false,
+         "Backup of the cartridge save failed: " + unstorable +
+             "/backups: the folder cannot be created"},
+    };
+    writeBytes(dataHome.filePath("plain"), Bytes(3, 1));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        qputenv("XDG_DATA_HOME",
+                QFile::encodeName(c.storable ? dataHome.filePath("ok") : unstorable));
+        board.setRomWindow(pattern(c.window, 3));
+        writeBytes(worker.fileName, Bytes(0x2000, 0x77));
+        worker.operation = OpGbWriteSave;
+        worker.ramSize = 0x2000;
+        worker.runHere();
+        expectEnding(0);
+        QStringList lines = log.lines();
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_TRUE(lines.last().startsWith(
+            QString("Transferred %1 bytes in ").arg(c.storable ? 0x1000 : 0x2000)))
+            << lines.last().toStdString();
+        lines.removeLast();
+        EXPECT_EQ(lines.mid(lines.size() - 2),
+                  (QStringList{c.reason, "Nothing was written to the cartridge."}));
+        EXPECT_FALSE(lines.contains("Start write save..."));
+        EXPECT_TRUE(listBackups(dataHome.filePath("ok/backups")).isEmpty());
+    }
 }
 
 TEST_F(WorkerTest, FlashWriteUsesTheFileSizeAsRomSize) {
