@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>Console</name>
+    <message>
+        <source>Save log...</source>
+        <translation>保存日志...</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt);;All files (*)</source>
+        <translation>文本文件 (*.txt);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>The log could not be saved: %1</source>
+        <translation>无法保存日志：%1</translation>
+    </message>
+</context>
+<context>
     <name>DumpCheck</name>
     <message>
         <source>CRC32: %1</source>
@@ -59,6 +78,10 @@
         <source>Not in the known-good list (CRC32 %1)</source>
         <translation>不在已知正确转储列表中（CRC32 %1）</translation>
     </message>
+    <message>
+        <source>Warning: every byte of the dump is 0x%1: an empty slot, dirty contacts or the wrong voltage?</source>
+        <translation>警告：转储的每个字节都是 0x%1：卡槽为空、触点脏污或电压错误？</translation>
+    </message>
 </context>
 <context>
     <name>FamicomThread</name>
@@ -92,7 +115,7 @@
     </message>
     <message>
         <source>Transferred %1 bytes in %2 s (%3 KiB/s).</source>
-        <translation>在 %2 秒内传输了 %1 字节（%3 KiB/s）。</translation>
+        <translation type="vanished">在 %2 秒内传输了 %1 字节（%3 KiB/s）。</translation>
     </message>
     <message>
         <source>The file (%1 bytes) is larger than the flash chip (%2 bytes).</source>
@@ -101,6 +124,26 @@
     <message>
         <source>%1: Not a regular file.</source>
         <translation>%1: 不是普通文件。</translation>
+    </message>
+    <message>
+        <source>the file could not be opened.</source>
+        <translation>无法打开文件。</translation>
+    </message>
+    <message>
+        <source>The file has %1 bytes; the save size chosen is %2 bytes.</source>
+        <translation>文件有 %1 字节；所选存档大小为 %2 字节。</translation>
+    </message>
+    <message>
+        <source>Transferred %1 bytes in %2 s (%3 KiB/s)</source>
+        <translation>传输 %1 字节，用时 %2 秒（%3 KiB/s）</translation>
+    </message>
+    <message>
+        <source>; verified %1 bytes in %2 s</source>
+        <translation>；校验 %1 字节，用时 %2 秒</translation>
+    </message>
+    <message>
+        <source>; backup read %1 bytes in %2 s</source>
+        <translation>；备份读取 %1 字节，用时 %2 秒</translation>
     </message>
 </context>
 <context>
@@ -387,6 +430,25 @@
     <message>
         <source>Warning: the header&apos;s RAM size (%1) is not offered; choose the RAM size by hand.</source>
         <translation>警告：卡带头中的 RAM 大小（%1）不在可选范围内；请手动选择 RAM 大小。</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressMeter</name>
+    <message>
+        <source>Busy, %1 elapsed</source>
+        <translation>忙碌中，已用 %1</translation>
+    </message>
+    <message>
+        <source>%1% — %2 of %3 MiB</source>
+        <translation>%1% — %2 / %3 MiB</translation>
+    </message>
+    <message>
+        <source>%1% — %2 of %3 KiB</source>
+        <translation>%1% — %2 / %3 KiB</translation>
+    </message>
+    <message>
+        <source>, %1 KiB/s, %2 left</source>
+        <translation>，%1 KiB/s，剩余 %2</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr size_t kHeaderTitleOffset = 0xA0;
+constexpr size_t kHeaderTitleSize = 12;
 constexpr size_t kGameCodeOffset = 0xAC;
 constexpr size_t kGameCodeSize = 4;
 
@@ -37,6 +39,16 @@ const SaveType kSaveTypes[] = {
 // Text up to the first zero byte of a fixed-width field.
 QByteArray fieldBytes(const char *field, size_t width) {
     return QByteArray(field, static_cast<int>(qstrnlen(field, static_cast<uint>(width))));
+}
+
+// Header bytes are cartridge data that end up in file names and logs: any
+// control character becomes '?'.
+QString printable(QString text) {
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('?');
+    }
+    return text;
 }
 
 template <size_t N> QByteArray fieldBytes(const char (&field)[N]) {
@@ -93,6 +105,9 @@ bool decodeGbaHeader(const uint8_t *header, GbaHeaderInfo &info, const GameDatab
 
     const char *codeField = reinterpret_cast<const char *>(header + kGameCodeOffset);
     const QString code = QString::fromUtf8(fieldBytes(codeField, kGameCodeSize));
+    info.gameCode = printable(code);
+    info.headerTitle = printable(QString::fromUtf8(
+        fieldBytes(reinterpret_cast<const char *>(header + kHeaderTitleOffset), kHeaderTitleSize)));
 
     const long index = findGameRecord(database, code);
     if (index < 0) {
