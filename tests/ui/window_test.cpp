@@ -2,13 +2,13 @@
 // command, the file dialogs' folder and proposed name, the progress text,
 // warning lines and the log's menu. Against the board held in memory.
 #include "cart_builder.h"
-#include "console.h"
-#include "famicom_thread.h"
 #include "gb_mgba_cart.h"
-#include "main_tab.h"
 #include "memory_board.h"
-#include "progress_text.h"
-#include "settings.h"
+#include "ui/console.h"
+#include "ui/main_tab.h"
+#include "ui/progress_text.h"
+#include "ui/settings.h"
+#include "worker/famicom_thread.h"
 
 #include <QAction>
 #include <QColor>
