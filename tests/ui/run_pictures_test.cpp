@@ -3,11 +3,11 @@
 // read offers its photos for export.
 #include "boot_preview.h"
 #include "cart_builder.h"
-#include "console.h"
-#include "famicom_thread.h"
-#include "main_tab.h"
-#include "run_pictures.h"
 #include "test_roms.h"
+#include "ui/console.h"
+#include "ui/main_tab.h"
+#include "ui/run_pictures.h"
+#include "worker/famicom_thread.h"
 
 #include <QComboBox>
 #include <QDir>
