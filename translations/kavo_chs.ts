@@ -438,6 +438,54 @@
         <source>Warning: the header&apos;s RAM size (%1) is not offered; choose the RAM size by hand.</source>
         <translation>警告：卡带头中的 RAM 大小（%1）不在可选范围内；请手动选择 RAM 大小。</translation>
     </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <source>%1 B</source>
+        <translation>%1 B</translation>
+    </message>
+    <message>
+        <source>Save type measured: not certain (no SRAM or FLASH answered, and the EEPROM reads are empty, as an empty EEPROM or no save memory reads); choose the save type by hand.</source>
+        <translation>测得的存档类型：不确定（SRAM 和 FLASH 均无应答，EEPROM 读出为空，空白 EEPROM 或没有存档存储器时都会如此）；请手动选择存档类型。</translation>
+    </message>
+    <message>
+        <source>Save type could not be measured; choose the save type by hand.</source>
+        <translation>无法测定存档类型；请手动选择存档类型。</translation>
+    </message>
+    <message>
+        <source>Save type measured: %1 %2</source>
+        <translation>测得的存档类型：%1 %2</translation>
+    </message>
+    <message>
+        <source>Save type measured: not certain (the EEPROM reads fit neither size); choose the save type by hand.</source>
+        <translation>测得的存档类型：不确定（EEPROM 读出与两种容量都不符）；请手动选择存档类型。</translation>
+    </message>
+    <message>
+        <source>Warning: the save byte at 0x0000 could not be put back to %1; the save may be damaged. Read the save and check it before writing to the cartridge.</source>
+        <translation>警告：地址 0x0000 的存档字节无法恢复为 %1；存档可能已损坏。请先读取存档并检查，再向卡带写入。</translation>
+    </message>
+    <message>
+        <source>Save type measured: not certain (the save memory answered neither as SRAM nor as FLASH); choose the save type by hand.</source>
+        <translation>测得的存档类型：不确定（存档存储器的应答既不像 SRAM 也不像 FLASH）；请手动选择存档类型。</translation>
+    </message>
+    <message>
+        <source>Warning: the FLASH chip may still be in its identification mode; take the cartridge out and put it back before reading the save.</source>
+        <translation>警告：FLASH 芯片可能仍处于识别模式；读取存档前请拔出卡带再重新插入。</translation>
+    </message>
+    <message>
+        <source>Save type measured: FLASH, size not certain (chip ID %1 %2); choose 64 KB or 128 KB by hand.</source>
+        <translation>测得的存档类型：FLASH，容量不确定（芯片 ID %1 %2）；请手动选择 64 KB 或 128 KB。</translation>
+    </message>
+    <message>
+        <source>ROM size measured: %1 MB</source>
+        <translation>测得的 ROM 大小：%1 MB</translation>
+    </message>
+    <message>
+        <source>ROM size could not be measured; choose the ROM size by hand.</source>
+        <translation>无法测定 ROM 大小；请手动选择 ROM 大小。</translation>
+    </message>
 </context>
 <context>
     <name>ProgressMeter</name>

@@ -438,6 +438,54 @@
         <source>Warning: the header&apos;s RAM size (%1) is not offered; choose the RAM size by hand.</source>
         <translation>警告: ヘッダーの RAM サイズ (%1) は選択肢にありません。RAM サイズを手動で選んでください。</translation>
     </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <source>%1 B</source>
+        <translation>%1 B</translation>
+    </message>
+    <message>
+        <source>Save type measured: not certain (no SRAM or FLASH answered, and the EEPROM reads are empty, as an empty EEPROM or no save memory reads); choose the save type by hand.</source>
+        <translation>測定した保存タイプ: 不確定 (SRAM も FLASH も応答せず、EEPROM の読み出しは空でした。空の EEPROM でも保存メモリがなくてもこうなります)。保存タイプを手動で選んでください。</translation>
+    </message>
+    <message>
+        <source>Save type could not be measured; choose the save type by hand.</source>
+        <translation>保存タイプを測定できませんでした。保存タイプを手動で選んでください。</translation>
+    </message>
+    <message>
+        <source>Save type measured: %1 %2</source>
+        <translation>測定した保存タイプ: %1 %2</translation>
+    </message>
+    <message>
+        <source>Save type measured: not certain (the EEPROM reads fit neither size); choose the save type by hand.</source>
+        <translation>測定した保存タイプ: 不確定 (EEPROM の読み出しがどちらの容量にも合いません)。保存タイプを手動で選んでください。</translation>
+    </message>
+    <message>
+        <source>Warning: the save byte at 0x0000 could not be put back to %1; the save may be damaged. Read the save and check it before writing to the cartridge.</source>
+        <translation>警告: アドレス 0x0000 の保存バイトを %1 に戻せませんでした。セーブが壊れている可能性があります。カートリッジに書き込む前にセーブを読み出して確認してください。</translation>
+    </message>
+    <message>
+        <source>Save type measured: not certain (the save memory answered neither as SRAM nor as FLASH); choose the save type by hand.</source>
+        <translation>測定した保存タイプ: 不確定 (保存メモリの応答が SRAM とも FLASH とも異なります)。保存タイプを手動で選んでください。</translation>
+    </message>
+    <message>
+        <source>Warning: the FLASH chip may still be in its identification mode; take the cartridge out and put it back before reading the save.</source>
+        <translation>警告: FLASH チップが識別モードのままの可能性があります。セーブを読み出す前にカートリッジを抜いて差し直してください。</translation>
+    </message>
+    <message>
+        <source>Save type measured: FLASH, size not certain (chip ID %1 %2); choose 64 KB or 128 KB by hand.</source>
+        <translation>測定した保存タイプ: FLASH、容量は不確定 (チップ ID %1 %2)。64 KB か 128 KB を手動で選んでください。</translation>
+    </message>
+    <message>
+        <source>ROM size measured: %1 MB</source>
+        <translation>測定した ROM サイズ: %1 MB</translation>
+    </message>
+    <message>
+        <source>ROM size could not be measured; choose the ROM size by hand.</source>
+        <translation>ROM サイズを測定できませんでした。ROM サイズを手動で選んでください。</translation>
+    </message>
 </context>
 <context>
     <name>ProgressMeter</name>

@@ -120,7 +120,12 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
     if (request.autoDetect) {
         const InfoFindings found =
             reportCartridgeInfo([&out](const QString &text) { out.line(text); });
-        if (found.kind != InfoFindings::GbCartridge && found.kind != InfoFindings::GbaCartridge) {
+        // A GBA cartridge the list does not know goes on with what was
+        // measured, or with what the user names where nothing was.
+        const GbaMeasurement &measured = found.measured;
+        const bool unlisted = found.kind == InfoFindings::GbaWithoutDetail;
+        if (found.kind != InfoFindings::GbCartridge && found.kind != InfoFindings::GbaCartridge &&
+            !(unlisted && (measured.romSize != 0 || request.romSize))) {
             std::fputs("kavo-cli: --auto: Info did not identify the cartridge; name its options "
                        "instead\n",
                        stderr);
@@ -130,6 +135,14 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
         // of the save; only the user can say what the cartridge has.
         const bool usesSave =
             request.command == CliCommand::ReadSave || request.command == CliCommand::WriteSave;
+        if (unlisted && usesSave &&
+            !((measured.ramType >= 0 || request.saveType) &&
+              (measured.ramSize != 0 || request.ramSize))) {
+            std::fputs("kavo-cli: --auto: the save type was not measured with certainty; name it "
+                       "with --save-type and --ram-size\n",
+                       stderr);
+            return ExitFailure;
+        }
         if (found.kind == InfoFindings::GbCartridge && usesSave && !request.ramSize &&
             !found.gb.ramSizeProblem.isEmpty()) {
             std::fprintf(stderr,

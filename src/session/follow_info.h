@@ -55,6 +55,14 @@ template <typename Panel> void followInfoFindings(Panel &panel, const InfoFindin
         break;
     case InfoFindings::GbaWithoutDetail:
         panel.selectSysType(SysGba);
+        // Only what was measured; a doubtful save keeps the box's own rows
+        // for the user to choose from.
+        if (found.measured.romSize != 0)
+            panel.setItem1ByValue(static_cast<int>(found.measured.romSize));
+        if (found.measured.ramType >= 0)
+            panel.setItem2ByValue(found.measured.ramType);
+        if (found.measured.ramSize != 0)
+            panel.setItem3ByValue(static_cast<int>(found.measured.ramSize));
         break;
     case InfoFindings::Nothing:
         break;

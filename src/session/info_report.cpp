@@ -104,6 +104,7 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
     if (found.gba.romSize == 0) {
         log(QCoreApplication::translate("MainTab",
                                         "Detect GBA cartridge, but can not detect detail."));
+        found.measured = measureGbaCartridge(log);
         found.kind = InfoFindings::GbaWithoutDetail;
         applyFindings(found);
         log(kSeparator);

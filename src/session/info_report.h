@@ -6,6 +6,7 @@
 
 #include "cart/gb_header.h"
 #include "cart/gba_header.h"
+#include "session/gba_measure.h"
 
 #include <QString>
 #include <functional>
@@ -15,19 +16,22 @@ struct InfoFindings {
         Nothing,          // no board, no mode, no header, or neither logo
         GbCartridge,      // gb holds the decoded header
         GbaCartridge,     // gba holds the decoded header and its database record
-        GbaWithoutDetail, // a GBA logo whose game code the database does not list
+        GbaWithoutDetail, // a GBA logo whose game code the database does not list;
+                          // measured holds what its buses showed
     };
     Kind kind = Nothing;
     GbHeaderInfo gb;
     GbaHeaderInfo gba;
+    GbaMeasurement measured;
 };
 
 // Every line goes through log, in order; texts are translated in the main
 // tab's context. apply (may be empty) is called once with the findings of a
 // GB/GBC or GBA cartridge, or of a GBA header the table does not list, at the
 // point of the report where the settings panel follows them: after the GB/GBC
-// lines and their rule, before the rule that ends the GBA lines, and between
-// the GBA "no detail" line and its rule. Leaves the board in the mode of the
-// last attempt.
+// lines and their rule, before the rule that ends the GBA lines, and, for a
+// GBA header the table does not list, after the "no detail" line and the
+// measured ROM size and save type, before the rule. Leaves the board in the
+// mode of the last attempt.
 InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log,
                                  const std::function<void(const InfoFindings &)> &apply = {});

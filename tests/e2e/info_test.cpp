@@ -1,6 +1,7 @@
 // The Info command against the emulated board: the exact log entries and the
 // settings panel it leaves behind, for a GB cartridge, a GBA cartridge found
-// in the game table, one that is not, an empty slot and no board at all.
+// in the game table, one that is not (measured), an empty slot and no board
+// at all.
 #include "board_mount.h"
 #include "cart_builder.h"
 #include "ui/console.h"
@@ -96,10 +97,10 @@ void InfoTest::cartridge_data() {
         shape.ramSizeCode = ramCode;
         return testcart::buildGbRom(shape);
     };
-    auto gbaRom = [](const std::string &code) {
+    auto gbaRom = [](const std::string &code, uint32_t romSize = 1u << 20) {
         testcart::GbaCartSpec shape;
         shape.gameCode = code;
-        shape.romSize = 1u << 20;
+        shape.romSize = romSize;
         return testcart::buildGbaRom(shape);
     };
 
@@ -161,10 +162,13 @@ void InfoTest::cartridge_data() {
                        kSeparator}
         << QStringList{"GBA", "64 Mb", "EEP", "8 K"} << QList<int>{1, 8388608, 2, 8192} << 6;
 
+    // Not listed: the panel takes the measured ROM size and save type.
     QTest::newRow("GBA not in the game table")
-        << std::vector<std::string>{"--gba", "{rom}", "--save-type", "sram"} << gbaRom("KAVE")
-        << QStringList{"Detect GBA cartridge, but can not detect detail.", kSeparator}
-        << QStringList{"GBA", "8 Mb", "SRAM", "32 K"} << QList<int>{1, 1048576, 0, 32768} << 1;
+        << std::vector<std::string>{"--gba", "{rom}", "--save-type", "flash128"}
+        << gbaRom("KAVE", 4u << 20)
+        << QStringList{"Detect GBA cartridge, but can not detect detail.",
+                       "ROM size measured: 4 MB", "Save type measured: FLASH 128 KB", kSeparator}
+        << QStringList{"GBA", "32 Mb", "FLASH", "128 K"} << QList<int>{1, 4194304, 1, 131072} << 3;
 
     // Neither logo: hints only, the panel keeps its start-up choices.
     QTest::newRow("empty slot") << std::vector<std::string>{"--empty"} << std::vector<uint8_t>{}
@@ -202,8 +206,9 @@ void InfoTest::cartridge() {
 
     MainTab tab;
     // The panel follows the findings at a fixed point of the report: after the
-    // GB/GBC rule, before the GBA rule, between the "no detail" line and its
-    // rule. Every switch refills option box 1, so its first change marks it.
+    // GB/GBC rule, before the GBA rule, after the "no detail" line and the
+    // measured lines, before their rule. Every switch refills option box 1, so its first change
+    // marks it.
     QString logAtPanelChange;
     bool panelChanged = false;
     auto *box1 = tab.settings()->findChild<QComboBox *>(QStringLiteral("itemBox1"));

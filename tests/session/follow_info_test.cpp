@@ -89,6 +89,37 @@ TEST(FollowInfo, GbaFindingsSetSystemSizesAndSaveType) {
     EXPECT_EQ(choices.gbaRamSize, 131072);
 }
 
+// An unlisted GBA cartridge: what was measured sets its box; what was not
+// leaves the box on the rows the system starts with, for the user to choose.
+TEST(FollowInfo, MeasuredGbaFindingsSetOnlyWhatWasMeasured) {
+    struct Case {
+        const char *name;
+        GbaMeasurement measured;
+        int romSize;
+        int ramType;
+        int ramSize;
+    };
+    const Case cases[] = {
+        {"all measured", {8388608, 2, 8192}, 8388608, 2, 8192},
+        {"64 KB SRAM", {2097152, 0, 65536}, 2097152, 0, 65536},
+        {"flash of unknown size", {33554432, 1, 0}, 33554432, 1, 65536},
+        {"save not certain", {1048576, -1, 0}, 1048576, 0, 32768},
+        {"nothing measured", {}, 1048576, 0, 32768},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelChoices choices; // on GB/GBC, so the switch to GBA shows
+        InfoFindings found;
+        found.kind = InfoFindings::GbaWithoutDetail;
+        found.measured = c.measured;
+        followInfoFindings(choices, found);
+        EXPECT_EQ(choices.sysType, SysGba);
+        EXPECT_EQ(choices.gbaRomSize, c.romSize);
+        EXPECT_EQ(choices.gbaRamType, c.ramType);
+        EXPECT_EQ(choices.gbaRamSize, c.ramSize);
+    }
+}
+
 TEST(FollowInfo, NothingFoundLeavesTheChoices) {
     PanelChoices choices = leftOnGba();
     followInfoFindings(choices, InfoFindings{});

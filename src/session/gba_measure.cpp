@@ -1,0 +1,231 @@
+#include "session/gba_measure.h"
+
+#include "cart/gba_measure.h"
+#include "device/bus_access.h"
+#include "device/transfers.h"
+
+#include <QCoreApplication>
+#include <vector>
+
+namespace {
+
+using Log = std::function<void(const QString &)>;
+
+enum GbaRamType : int {
+    RamSram = 0,
+    RamFlash = 1,
+    RamEeprom = 2,
+};
+
+// SRAM is 32 KiB, mirrored across the 64 KiB save region: the byte half a
+// region away shows whether the chip is the common 32 KiB one.
+constexpr uint32_t kSramProbeAddress = 0x0000;
+constexpr uint32_t kSramMirrorAddress = 0x8000;
+constexpr uint32_t kSramSmall = 0x8000;
+constexpr uint32_t kSramLarge = 0x10000;
+
+// The flash save's command addresses on the save bus.
+constexpr uint32_t kFlashUnlockA = 0x5555;
+constexpr uint32_t kFlashUnlockB = 0x2AAA;
+
+uint32_t measureRomSize() {
+    const BusTransfer read = busAccess().gbaRomRead;
+    if (read == nullptr)
+        return 0;
+    // The bus takes halfword addresses.
+    const auto readAt = [read](uint32_t byteAddress, uint8_t *dst) {
+        return read(byteAddress >> 1, dst, kGbaRomProbeSize) == static_cast<int>(kGbaRomProbeSize);
+    };
+    uint8_t origin[kGbaRomProbeSize];
+    uint8_t block[kGbaRomProbeSize];
+    if (!readAt(0, origin))
+        return 0;
+    for (uint32_t boundary = kGbaRomFirstBoundary; boundary < kGbaRomBusSize; boundary <<= 1) {
+        if (!readAt(boundary, block))
+            return 0;
+        if (gbaRomEndsAt(block, origin, boundary, kGbaRomProbeSize))
+            return boundary;
+    }
+    // Data all the way up: the ROM fills everything the address lines reach.
+    return kGbaRomBusSize;
+}
+
+QString sizeText(uint32_t bytes) {
+    if (bytes >= 1024)
+        return QCoreApplication::translate("MainTab", "%1 KB").arg(bytes / 1024);
+    return QCoreApplication::translate("MainTab", "%1 B").arg(bytes);
+}
+
+QString hexByte(uint8_t value) {
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(2, '0');
+}
+
+bool readSaveByte(uint32_t address, uint8_t &value) {
+    return readGbaSram(address, &value, 1) == 1;
+}
+
+// A one-byte SRAM frame: a single write cycle on the save bus.
+bool writeSaveByte(uint32_t address, uint8_t value) {
+    return writeGbaSram(address, &value, 1) != 0;
+}
+
+class SaveProbe {
+public:
+    explicit SaveProbe(const Log &log) : log_(log) {}
+
+    // Each probe returns true when nothing answered it and the next may run;
+    // otherwise it has logged its finding, its doubt or its failure.
+    void run(GbaMeasurement &measured) {
+        if (!probeEeprom(measured) || !probeSram(measured) || !probeFlash(measured))
+            return;
+        log_(QCoreApplication::translate(
+            "MainTab", "Save type measured: not certain (no SRAM or FLASH answered, and the "
+                       "EEPROM reads are empty, as an empty EEPROM or no save memory reads); "
+                       "choose the save type by hand."));
+    }
+
+private:
+    bool failed() {
+        log_(QCoreApplication::translate(
+            "MainTab", "Save type could not be measured; choose the save type by hand."));
+        return false;
+    }
+
+    bool found(GbaMeasurement &measured, int ramType, const QString &name, uint32_t size) {
+        measured.ramType = ramType;
+        measured.ramSize = size;
+        log_(QCoreApplication::translate("MainTab", "Save type measured: %1 %2")
+                 .arg(name, sizeText(size)));
+        return false;
+    }
+
+    bool notCertain(const QString &line) {
+        log_(line);
+        return false;
+    }
+
+    // Reads only: each width's read command, and how a small chip answers
+    // the large one's addressing.
+    bool probeEeprom(GbaMeasurement &measured) {
+        std::vector<uint8_t> narrow(kGbaEeprom4kBytes);
+        std::vector<uint8_t> wide(kGbaEeprom64kBytes);
+        if (readGbaEeprom4k(0, narrow.data(), kGbaEeprom4kBytes) !=
+                static_cast<int>(kGbaEeprom4kBytes) ||
+            readGbaEeprom64k(0, wide.data(), kGbaEeprom64kBytes) !=
+                static_cast<int>(kGbaEeprom64kBytes))
+            return failed();
+        switch (decodeGbaEepromReads(narrow.data(), wide.data())) {
+        case GbaEepromAnswer::Eeprom4k:
+            return found(measured, RamEeprom, QStringLiteral("EEPROM"), kGbaEeprom4kBytes);
+        case GbaEepromAnswer::Eeprom64k:
+            return found(measured, RamEeprom, QStringLiteral("EEPROM"), kGbaEeprom64kBytes);
+        case GbaEepromAnswer::Inconsistent:
+            // Something answers there; a write meant for SRAM or flash is
+            // not worth the risk.
+            return notCertain(QCoreApplication::translate(
+                "MainTab", "Save type measured: not certain (the EEPROM reads fit neither "
+                           "size); choose the save type by hand."));
+        case GbaEepromAnswer::Empty:
+            break;
+        }
+        return true;
+    }
+
+    // SRAM takes a single write; a flash chip ignores one that begins no
+    // command. The complement of the byte read always differs from it, and
+    // the byte is put back before anything else happens.
+    bool probeSram(GbaMeasurement &measured) {
+        uint8_t first = 0;
+        uint8_t mirror = 0;
+        if (!readSaveByte(kSramProbeAddress, first) || !readSaveByte(kSramMirrorAddress, mirror))
+            return failed();
+        const uint8_t flipped = static_cast<uint8_t>(~first);
+        uint8_t after = first;
+        uint8_t mirrorAfter = mirror;
+        const bool wrote = writeSaveByte(kSramProbeAddress, flipped);
+        const bool readBack = wrote && readSaveByte(kSramProbeAddress, after) &&
+                              readSaveByte(kSramMirrorAddress, mirrorAfter);
+        // A write whose answer was lost may still have landed: put the byte
+        // back whenever its new value was not seen to be the old one.
+        if (!readBack || after != first) {
+            uint8_t check = static_cast<uint8_t>(~first);
+            if (!writeSaveByte(kSramProbeAddress, first) ||
+                !readSaveByte(kSramProbeAddress, check) || check != first) {
+                log_(QCoreApplication::translate(
+                         "MainTab", "Warning: the save byte at 0x0000 could not be put back to "
+                                    "%1; the save may be damaged. Read the save and check it "
+                                    "before writing to the cartridge.")
+                         .arg(hexByte(first)));
+                return false;
+            }
+        }
+        if (!readBack)
+            return failed();
+        if (after == flipped) {
+            const bool small = mirror == first && mirrorAfter == flipped;
+            return found(measured, RamSram, QStringLiteral("SRAM"),
+                         small ? kSramSmall : kSramLarge);
+        }
+        if (after != first)
+            return notCertain(QCoreApplication::translate(
+                "MainTab", "Save type measured: not certain (the save memory answered neither as "
+                           "SRAM nor as FLASH); choose the save type by hand."));
+        return true;
+    }
+
+    // The identification command, sent as single writes: a flash chip then
+    // shows its manufacturer at even addresses and its device at odd ones,
+    // and leaves the mode on 0xF0. Never sent to SRAM, which would store it.
+    bool probeFlash(GbaMeasurement &measured) {
+        uint8_t array[2] = {};
+        if (readGbaSram(0, array, 2) != 2)
+            return failed();
+        uint8_t id[2] = {};
+        const bool asked = writeSaveByte(kFlashUnlockA, 0xAA) &&
+                           writeSaveByte(kFlashUnlockB, 0x55) &&
+                           writeSaveByte(kFlashUnlockA, 0x90) && readGbaSram(0, id, 2) == 2;
+        // Leave identification even when the question got lost half-way: a
+        // chip left in it would hand its ID to the next save backup.
+        uint8_t back[2] = {static_cast<uint8_t>(~array[0]), static_cast<uint8_t>(~array[1])};
+        const bool left = writeSaveByte(kFlashUnlockA, 0xAA) &&
+                          writeSaveByte(kFlashUnlockB, 0x55) &&
+                          writeSaveByte(kFlashUnlockA, 0xF0) && readGbaSram(0, back, 2) == 2;
+        if (!left || back[0] != array[0] || back[1] != array[1]) {
+            log_(QCoreApplication::translate(
+                "MainTab", "Warning: the FLASH chip may still be in its identification mode; "
+                           "take the cartridge out and put it back before reading the save."));
+            return false;
+        }
+        if (!asked)
+            return failed();
+        const uint32_t size = gbaFlashSizeForId(id[0], id[1]);
+        if (size != 0)
+            return found(measured, RamFlash, QStringLiteral("FLASH"), size);
+        if (id[0] != array[0] || id[1] != array[1]) {
+            measured.ramType = RamFlash;
+            return notCertain(QCoreApplication::translate(
+                                  "MainTab", "Save type measured: FLASH, size not certain (chip "
+                                             "ID %1 %2); choose 64 KB or 128 KB by hand.")
+                                  .arg(hexByte(id[0]), hexByte(id[1])));
+        }
+        return true;
+    }
+
+    const Log &log_;
+};
+
+} // namespace
+
+GbaMeasurement measureGbaCartridge(const Log &log) {
+    GbaMeasurement measured;
+    measured.romSize = measureRomSize();
+    if (measured.romSize != 0)
+        log(QCoreApplication::translate("MainTab", "ROM size measured: %1 MB")
+                .arg(measured.romSize >> 20));
+    else
+        log(QCoreApplication::translate("MainTab",
+                                        "ROM size could not be measured; choose the ROM size by "
+                                        "hand."));
+    SaveProbe(log).run(measured);
+    return measured;
+}

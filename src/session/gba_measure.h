@@ -1,0 +1,21 @@
+// Measuring a GBA cartridge the game list does not know, as part of Info: the
+// ROM size from what the bus shows at each power-of-two boundary, the save
+// type from what the save memories answer. Reads first; the only writes are
+// one SRAM byte put back at once and the flash chip's identification
+// command, which leaves every cell as it was.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+struct GbaMeasurement {
+    uint32_t romSize = 0; // bytes; 0: not measured
+    int ramType = -1;     // GbaRamTypeTable value; -1: not found with certainty
+    uint32_t ramSize = 0; // bytes; 0: not found with certainty
+    bool saveCertain() const { return ramType >= 0 && ramSize != 0; }
+};
+
+// Needs the board in GBA mode. Logs the ROM size line, then the save line
+// (and a warning when a probed byte could not be put back).
+GbaMeasurement measureGbaCartridge(const std::function<void(const QString &)> &log);
