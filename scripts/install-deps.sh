@@ -15,7 +15,7 @@ export DEBIAN_FRONTEND=noninteractive
 PACKAGES=(
     build-essential cmake ninja-build pkg-config clang-format
     clang libclang-rt-14-dev llvm
-    qtbase5-dev qttools5-dev qttools5-dev-tools
+    qtbase5-dev qttools5-dev qttools5-dev-tools qttranslations5-l10n
     libfuse3-dev fuse3
     googletest libgtest-dev libgmock-dev libbenchmark-dev time
     nettle-dev zlib1g-dev

@@ -9,6 +9,25 @@
     </message>
 </context>
 <context>
+    <name>Console</name>
+    <message>
+        <source>Save log...</source>
+        <translation>保存日志...</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt);;All files (*)</source>
+        <translation>文本文件 (*.txt);;所有文件 (*)</translation>
+    </message>
+    <message>
+        <source>The log could not be saved: %1</source>
+        <translation>无法保存日志：%1</translation>
+    </message>
+</context>
+<context>
     <name>DumpCheck</name>
     <message>
         <source>CRC32: %1</source>
@@ -66,6 +85,10 @@
         <source>Not in the known-good list (CRC32 %1)</source>
         <translation>不在已知正确转储列表中（CRC32 %1）</translation>
     </message>
+    <message>
+        <source>Warning: every byte of the dump is 0x%1: an empty slot, dirty contacts or the wrong voltage?</source>
+        <translation>警告：转储的每个字节都是 0x%1：卡槽为空、触点脏污或电压错误？</translation>
+    </message>
 </context>
 <context>
     <name>FamicomThread</name>
@@ -99,7 +122,7 @@
     </message>
     <message>
         <source>Transferred %1 bytes in %2 s (%3 KiB/s).</source>
-        <translation>在 %2 秒内传输了 %1 字节（%3 KiB/s）。</translation>
+        <translation type="vanished">在 %2 秒内传输了 %1 字节（%3 KiB/s）。</translation>
     </message>
     <message>
         <source>The file (%1 bytes) is larger than the flash chip (%2 bytes).</source>
@@ -128,6 +151,26 @@
     <message>
         <source>An old backup could not be removed: %1</source>
         <translation>无法删除旧备份：%1</translation>
+    </message>
+    <message>
+        <source>the file could not be opened.</source>
+        <translation>无法打开文件。</translation>
+    </message>
+    <message>
+        <source>The file has %1 bytes; the save size chosen is %2 bytes.</source>
+        <translation>文件有 %1 字节；所选存档大小为 %2 字节。</translation>
+    </message>
+    <message>
+        <source>Transferred %1 bytes in %2 s (%3 KiB/s)</source>
+        <translation>传输 %1 字节，用时 %2 秒（%3 KiB/s）</translation>
+    </message>
+    <message>
+        <source>; verified %1 bytes in %2 s</source>
+        <translation>；校验 %1 字节，用时 %2 秒</translation>
+    </message>
+    <message>
+        <source>; backup read %1 bytes in %2 s</source>
+        <translation>；备份读取 %1 字节，用时 %2 秒</translation>
     </message>
 </context>
 <context>
@@ -462,6 +505,25 @@
     <message>
         <source>ROM size could not be measured; choose the ROM size by hand.</source>
         <translation>无法测定 ROM 大小；请手动选择 ROM 大小。</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressMeter</name>
+    <message>
+        <source>Busy, %1 elapsed</source>
+        <translation>忙碌中，已用 %1</translation>
+    </message>
+    <message>
+        <source>%1% — %2 of %3 MiB</source>
+        <translation>%1% — %2 / %3 MiB</translation>
+    </message>
+    <message>
+        <source>%1% — %2 of %3 KiB</source>
+        <translation>%1% — %2 / %3 KiB</translation>
+    </message>
+    <message>
+        <source>, %1 KiB/s, %2 left</source>
+        <translation>，%1 KiB/s，剩余 %2</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,25 @@
     </message>
 </context>
 <context>
+    <name>Console</name>
+    <message>
+        <source>Save log...</source>
+        <translation>ログを保存...</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>クリア</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt);;All files (*)</source>
+        <translation>テキストファイル (*.txt);;すべてのファイル (*)</translation>
+    </message>
+    <message>
+        <source>The log could not be saved: %1</source>
+        <translation>ログを保存できませんでした：%1</translation>
+    </message>
+</context>
+<context>
     <name>DumpCheck</name>
     <message>
         <source>CRC32: %1</source>
@@ -66,6 +85,10 @@
         <source>Not in the known-good list (CRC32 %1)</source>
         <translation>既知の正常なダンプの一覧にありません (CRC32 %1)</translation>
     </message>
+    <message>
+        <source>Warning: every byte of the dump is 0x%1: an empty slot, dirty contacts or the wrong voltage?</source>
+        <translation>警告：ダンプのすべてのバイトが 0x%1 です：スロットが空、端子の汚れ、または電圧の誤りでは？</translation>
+    </message>
 </context>
 <context>
     <name>FamicomThread</name>
@@ -99,7 +122,7 @@
     </message>
     <message>
         <source>Transferred %1 bytes in %2 s (%3 KiB/s).</source>
-        <translation>%1 バイトを %2 秒で転送しました (%3 KiB/s)。</translation>
+        <translation type="vanished">%1 バイトを %2 秒で転送しました (%3 KiB/s)。</translation>
     </message>
     <message>
         <source>The file (%1 bytes) is larger than the flash chip (%2 bytes).</source>
@@ -128,6 +151,26 @@
     <message>
         <source>An old backup could not be removed: %1</source>
         <translation>古いバックアップを削除できませんでした：%1</translation>
+    </message>
+    <message>
+        <source>the file could not be opened.</source>
+        <translation>ファイルを開けませんでした。</translation>
+    </message>
+    <message>
+        <source>The file has %1 bytes; the save size chosen is %2 bytes.</source>
+        <translation>ファイルは %1 バイトです。選択したセーブサイズは %2 バイトです。</translation>
+    </message>
+    <message>
+        <source>Transferred %1 bytes in %2 s (%3 KiB/s)</source>
+        <translation>%1 バイトを %2 秒で転送（%3 KiB/s）</translation>
+    </message>
+    <message>
+        <source>; verified %1 bytes in %2 s</source>
+        <translation>、%1 バイトを %2 秒で検証</translation>
+    </message>
+    <message>
+        <source>; backup read %1 bytes in %2 s</source>
+        <translation>、バックアップ用に %1 バイトを %2 秒で読み込み</translation>
     </message>
 </context>
 <context>
@@ -462,6 +505,25 @@
     <message>
         <source>ROM size could not be measured; choose the ROM size by hand.</source>
         <translation>ROM サイズを測定できませんでした。ROM サイズを手動で選んでください。</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressMeter</name>
+    <message>
+        <source>Busy, %1 elapsed</source>
+        <translation>処理中、経過 %1</translation>
+    </message>
+    <message>
+        <source>%1% — %2 of %3 MiB</source>
+        <translation>%1% — %2 / %3 MiB</translation>
+    </message>
+    <message>
+        <source>%1% — %2 of %3 KiB</source>
+        <translation>%1% — %2 / %3 KiB</translation>
+    </message>
+    <message>
+        <source>, %1 KiB/s, %2 left</source>
+        <translation>、%1 KiB/s、残り %2</translation>
     </message>
 </context>
 <context>

@@ -17,7 +17,10 @@ int main(int argc, char *argv[]) {
     QApplication::setWindowIcon(icon);
     // Outlives the event loop; destroyed after the window, before the app.
     QTranslator translator;
-    installTranslation(app, translator, QCoreApplication::applicationDirPath());
+    QTranslator qtTranslator;
+    const QString chosen =
+        installTranslation(app, translator, QCoreApplication::applicationDirPath());
+    installQtTranslation(app, qtTranslator, chosen);
     TabDialog dialog(nullptr);
     dialog.show();
     return app.exec();

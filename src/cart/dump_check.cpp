@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QString>
+#include <algorithm>
 #include <zlib.h>
 
 namespace {
@@ -138,6 +139,25 @@ uint8_t gbaComplementOf(const uint8_t *image) {
     return static_cast<uint8_t>(sum - 0x19);
 }
 
+namespace {
+
+// A slot that drives nothing reads as one value throughout: 0xFF where the
+// bus floats high, 0x00 where it is pulled low. The header checks below
+// would then list failures that hide the plain cause.
+void addBlankLine(QStringList &lines, const uint8_t *image, size_t size) {
+    if (size == 0 || (image[0] != 0xFF && image[0] != 0x00))
+        return;
+    if (std::find_if(image, image + size, [first = image[0]](uint8_t b) { return b != first; }) !=
+        image + size)
+        return;
+    lines << translated(QT_TRANSLATE_NOOP("DumpCheck",
+                                          "Warning: every byte of the dump is 0x%1: an empty "
+                                          "slot, dirty contacts or the wrong voltage?"))
+                 .arg(hex(image[0], 2));
+}
+
+} // namespace
+
 QStringList romDumpCheckLines(const uint8_t *image, size_t size, bool gba) {
     return checkRomDump(image, size, gba, builtinKnownGoodList(), builtinGameDatabase()).lines;
 }
@@ -153,6 +173,7 @@ RomDumpCheck checkRomDump(const uint8_t *image, size_t size, bool gba,
     lines << translated(QT_TRANSLATE_NOOP("DumpCheck", "CRC32: %1")).arg(hex(crc, 8));
     lines << translated(QT_TRANSLATE_NOOP("DumpCheck", "SHA-1: %1"))
                  .arg(QString::fromLatin1(sha1.toHex()));
+    addBlankLine(lines, image, size);
     if (gba)
         addGbaLines(lines, image, size);
     else
@@ -174,8 +195,7 @@ RomDumpCheck checkRomDump(const uint8_t *image, size_t size, bool gba,
                                 "CRC-32 matches %1, but SHA-1 does not: not a known-good dump"))
                      .arg(listedName(*match.dump));
     } else {
-        lines << translated(
-                     QT_TRANSLATE_NOOP("DumpCheck", "Not in the known-good list (CRC32 %1)"))
+        lines << translated(QT_TRANSLATE_NOOP("DumpCheck", "Not in the known-good list (CRC32 %1)"))
                      .arg(hex(crc, 8));
     }
     if (gba)

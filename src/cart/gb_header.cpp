@@ -10,6 +10,7 @@ namespace {
 
 constexpr size_t kTitleOffset = 0x0134;
 constexpr size_t kTitleSize = 16; // the CGB flag at 0x0143 counts as title when non-zero
+constexpr size_t kColourFlagOffset = 0x0143;
 constexpr size_t kCartTypeOffset = 0x0147;
 constexpr size_t kRomSizeOffset = 0x0148;
 constexpr size_t kRamSizeOffset = 0x0149;
@@ -158,6 +159,7 @@ bool decodeGbHeader(const uint8_t *header, GbHeaderInfo &info) {
             c = '?';
     }
     info.title = QString::fromUtf8(title);
+    info.colour = (header[kColourFlagOffset] & 0x80) != 0;
 
     const uint8_t typeCode = header[kCartTypeOffset];
     info.controller = GbController::Unlisted;

@@ -29,6 +29,8 @@ struct GbHeaderInfo {
     uint32_t romSize = 0;
     uint32_t ramSize = 0; // 0: no save RAM
     GbController controller = GbController::None;
+    // The colour flag (bit 7 of 0x0143): the game uses the GBC's colours.
+    bool colour = false;
     // Empty, or what the header says of a RAM size the settings have no row
     // for (2 KB, above 128 KB, an unknown code, or none on a cartridge type
     // with RAM): backing up ramSize bytes there would lose part of the save.

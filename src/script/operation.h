@@ -56,6 +56,19 @@ struct OperationContext {
     // fetched: a write's closing check reads back only its last block.
     int fetchFrom = 0;
 
+    // Reads that check or keep what the cartridge holds rather than move the
+    // data the user asked for. Counted in `transferred` too; the transfer
+    // line shows them apart so the rate is that of the data. `backup` is
+    // for a copy of the save taken before a write changes it.
+    struct ReadTally {
+        int bytes = 0;
+        int64_t nanoseconds = 0;
+    };
+    ReadTally verified;
+    ReadTally backup;
+    // Time spent waiting for a chip erase, when no bytes move.
+    int64_t eraseWaitNanoseconds = 0;
+
     // True once the user asked the run to stop; may be left empty.
     std::function<bool()> cancelRequested;
     OperationReport *report = nullptr;

@@ -9,6 +9,7 @@
 #include <sqstdio.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <algorithm>
 #include <chrono>
@@ -85,7 +86,7 @@ constexpr auto kSlowEraseNotice = std::chrono::seconds(30);
 // byte reads 0xFF. Polls once a second until it does or the user cancels.
 // A poll the board does not answer ends the wait as a failure: with the
 // board gone it would otherwise read "not yet" forever.
-bool awaitErase(OperationContext *context, EraseTarget target) {
+bool pollUntilErased(OperationContext *context, EraseTarget target) {
     const auto start = context->clock.now();
     bool noticed = false;
     for (;;) {
@@ -110,6 +111,18 @@ bool awaitErase(OperationContext *context, EraseTarget target) {
                                      "ends the wait."));
         }
     }
+}
+
+// No bytes move while the chip erases: a total of 0 tells the front end to
+// show that it is busy rather than a bar standing still, and the wait is
+// kept out of the transfer rate.
+bool awaitErase(OperationContext *context, EraseTarget target) {
+    context->setProgress(0, 0);
+    QElapsedTimer waited;
+    waited.start();
+    const bool erased = pollUntilErased(context, target);
+    context->eraseWaitNanoseconds += waited.nsecsElapsed();
+    return erased;
 }
 
 bool callEntry(HSQUIRRELVM vm, OperationContext *context, const char *name, int32_t a, int32_t b) {
@@ -169,11 +182,16 @@ bool compareReadBack(HSQUIRRELVM vm, OperationContext *context, const char *dump
     const int movedBefore = context->transferred;
     context->transferred = 0;
     context->fetchFrom = from;
+    QElapsedTimer timer;
+    timer.start();
     const bool readOk = callEntry(vm, context, dumpEntry, size, size);
+    context->verified.nanoseconds += timer.nsecsElapsed();
     const size_t readCount = static_cast<size_t>(context->transferred);
     context->fetchFrom = 0;
     context->buffer.swap(other); // written data back; `other` holds what was read
-    context->transferred = movedBefore + std::max(0, context->transferred - from);
+    const int readBack = std::max(0, context->transferred - from);
+    context->verified.bytes += readBack;
+    context->transferred = movedBefore + readBack;
 
     const size_t expected = std::min(static_cast<size_t>(size), context->buffer.size());
     // A read that failed or stopped early fails where it stopped, unless a

@@ -1,6 +1,7 @@
 #include "session/commands.h"
 
 #include "device/bus_access.h"
+#include "device/device_link.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -10,9 +11,22 @@ QString mapperScriptPath(bool gba, const QString &mbcScript) {
            (gba ? QStringLiteral("gba.nut") : mbcScript);
 }
 
+namespace {
+
+// The mode entry writes to the drive the last discovery found. A command
+// pressed before any Info has none yet, so it looks for the board first; only
+// a board that is not found or does not answer earns the error.
+bool boardReady(bool gba) {
+    if (deviceLink().deviceLetter == 0 && findDevice(0) == 0)
+        return false;
+    return (gba ? enterGbaMode() : enterGbMode()) != 0;
+}
+
+} // namespace
+
 bool enterModeAndFindScript(bool gba, bool enterMode, const QString &scriptPath,
                             const std::function<void(const QString &)> &log) {
-    if (enterMode && (gba ? enterGbaMode() : enterGbMode()) == 0) {
+    if (enterMode && !boardReady(gba)) {
         log(QCoreApplication::translate("MainTab", "Initialize device error."));
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 QString chooseTranslation(const QString &programDir) {
@@ -23,4 +24,22 @@ QString installTranslation(QCoreApplication &app, QTranslator &translator,
     (void)translator.load(file);
     app.installTranslator(&translator);
     return file;
+}
+
+QString installQtTranslation(QCoreApplication &app, QTranslator &translator,
+                             const QString &programTranslation) {
+    const QString name = QFileInfo(programTranslation).fileName();
+    QString qtName;
+    if (name == QLatin1String("kavo_chs.qm"))
+        qtName = QStringLiteral("qtbase_zh_CN.qm");
+    else if (name == QLatin1String("kavo_jpn.qm"))
+        qtName = QStringLiteral("qtbase_ja.qm");
+    if (qtName.isEmpty())
+        return {};
+    const QString path =
+        QLibraryInfo::location(QLibraryInfo::TranslationsPath) + QLatin1Char('/') + qtName;
+    if (!translator.load(path))
+        return {};
+    app.installTranslator(&translator);
+    return path;
 }

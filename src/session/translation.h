@@ -16,3 +16,10 @@ QString chooseTranslation(const QString &programDir);
 // installed translator then translates nothing. Returns the chosen path.
 QString installTranslation(QCoreApplication &app, QTranslator &translator,
                            const QString &programDir);
+
+// Qt's own translation (file dialogs, Yes/No buttons) for the language of
+// the program's file chosen above, from Qt's translation folder; nothing
+// for an empty choice. Returns the path loaded, or an empty string when Qt
+// has no such file (its texts then stay English).
+QString installQtTranslation(QCoreApplication &app, QTranslator &translator,
+                             const QString &programTranslation);

@@ -1,12 +1,126 @@
 #include "ui/console.h"
 
+#include <QAction>
 #include <QBrush>
 #include <QColor>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
 #include <QFont>
+#include <QMenu>
 #include <QPalette>
 #include <QProgressBar>
+#include <QSaveFile>
+#include <QScrollBar>
 #include <QString>
+#include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTimer>
+
+namespace {
+
+struct LineSource {
+    const char *context;
+    const char *text;
+};
+
+// The lines that ask the user to act, as their sources read; each is matched
+// up to its first argument, in the language shown.
+const LineSource kWarningLines[] = {
+    {"DumpCheck", "Header checksum mismatch: expected 0x%1, found 0x%2"},
+    {"DumpCheck", "Global checksum mismatch: expected 0x%1, found 0x%2"},
+    {"DumpCheck", "Complement check mismatch: expected 0x%1, found 0x%2"},
+    {"DumpCheck", "CRC-32 matches %1, but SHA-1 does not: not a known-good dump"},
+    {"DumpCheck", "Not in the known-good list (CRC32 %1)"},
+    {"DumpCheck", "The game database lists %1 bytes of ROM for %2; %3 bytes were dumped."},
+    {"DumpCheck", "Warning: every byte of the dump is 0x%1: an empty slot, dirty contacts or "
+                  "the wrong voltage?"},
+    {"QObject", "Verify failed at 0x%1."},
+    {"FamicomThread", "Backup of the cartridge save: %1"},
+    {"MainTab", "Warning: the header's RAM size (%1) is not offered; choose the RAM size by "
+                "hand."},
+};
+
+QString fixedPart(const LineSource &line) {
+    const QString text = QCoreApplication::translate(line.context, line.text);
+    const int argument = text.indexOf(QLatin1Char('%'));
+    return argument < 0 ? text : text.left(argument);
+}
+
+bool atNewestLine(const QTextEdit *view) {
+    const QScrollBar *bar = view->verticalScrollBar();
+    return bar->value() >= bar->maximum();
+}
+
+void showNewestLine(QTextEdit *view) {
+    QScrollBar *bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+} // namespace
+
+bool isWarningLine(const QString &text) {
+    for (const LineSource &line : kWarningLines) {
+        const QString fixed = fixedPart(line);
+        // A warning whose text starts with its argument is never matched by
+        // an empty prefix.
+        if (!fixed.isEmpty() && text.startsWith(fixed))
+            return true;
+    }
+    return false;
+}
+
+bool Console::saveLog(const QString &path, QString *errorText) const {
+    QSaveFile file(path);
+    const QByteArray text = toPlainText().toUtf8() + '\n';
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+        return true;
+    if (errorText)
+        *errorText = file.errorString();
+    return false;
+}
+
+QMenu *Console::createLogMenu() {
+    QMenu *menu = createStandardContextMenu();
+    menu->addSeparator();
+    QAction *save = menu->addAction(tr("Save log..."));
+    save->setObjectName(QStringLiteral("saveLogAction"));
+    connect(save, &QAction::triggered, this, &Console::saveLogAsked);
+    QAction *clearAll = menu->addAction(tr("Clear"));
+    clearAll->setObjectName(QStringLiteral("clearLogAction"));
+    connect(clearAll, &QAction::triggered, this, &QTextEdit::clear);
+    return menu;
+}
+
+void Console::contextMenuEvent(QContextMenuEvent *event) {
+    QMenu *menu = createLogMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void Console::saveLogAsked() {
+    const QString path =
+        saveLogDialog ? saveLogDialog()
+                      : QFileDialog::getSaveFileName(this, tr("Save log..."), QString(),
+                                                     tr("Text files (*.txt);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    QString reason;
+    if (!saveLog(path, &reason))
+        appendLog(this, tr("The log could not be saved: %1").arg(reason));
+}
+
+void Console::resizeEvent(QResizeEvent *event) {
+    const bool follow = atNewestLine(this);
+    QTextEdit::resizeEvent(event);
+    if (follow) {
+        showNewestLine(this);
+        // The document may finish its new layout after this event; the
+        // range it then reports is the one to follow.
+        QTimer::singleShot(0, this, [this] { showNewestLine(this); });
+    }
+}
 
 void setupLogView(Console *view) {
     view->setMinimumWidth(400);
@@ -19,8 +133,19 @@ void setupLogView(Console *view) {
 
 void appendLog(QTextEdit *view, const QString &text) {
     view->append(text);
+    if (isWarningLine(text)) {
+        QTextCursor line(view->document()->lastBlock());
+        line.select(QTextCursor::BlockUnderCursor);
+        QTextCharFormat warning;
+        warning.setBackground(QColor(static_cast<QRgb>(kWarningBackground)));
+        warning.setForeground(QColor(Qt::black));
+        line.mergeCharFormat(warning);
+    }
     QTextCursor cursor = view->textCursor();
     cursor.movePosition(QTextCursor::End, QTextCursor::MoveAnchor);
+    // The next line takes its format from here: a warning's colour must
+    // not carry over to it.
+    cursor.setCharFormat(QTextCharFormat());
     view->setTextCursor(cursor);
 }
 
@@ -38,4 +163,5 @@ void showRunEnd(Console *view, QProgressBar *bar, int err, const QString &succes
         appendLog(view, success);
     appendLog(view, QStringLiteral("<hr><br>"));
     showProgress(bar, 0, 1);
+    bar->resetFormat();
 }

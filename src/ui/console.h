@@ -3,21 +3,54 @@
 #pragma once
 
 #include <QTextEdit>
+#include <functional>
 
+class QMenu;
 class QProgressBar;
 class QString;
 
-// A plain text edit; what makes it the log view is setupLogView().
+// A text edit with a context menu to save or clear the log, that keeps the
+// newest line in sight across a resize when it was in sight before; what
+// makes it the log view is setupLogView().
 class Console : public QTextEdit {
+    Q_OBJECT
+
 public:
     explicit Console(QWidget *parent = nullptr) : QTextEdit(parent) {}
+
+    // The log as plain text into path; false (and errorText set to the
+    // system's reason) when it cannot be written.
+    bool saveLog(const QString &path, QString *errorText = nullptr) const;
+    // The standard menu with "Save log..." and "Clear" added; the caller
+    // owns it.
+    QMenu *createLogMenu();
+
+    // How "Save log..." asks for its file; left empty, the toolkit's dialog
+    // is shown. Tests answer here instead of a window.
+    std::function<QString()> saveLogDialog;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void saveLogAsked();
 };
+
+// True for a line that reports something the user should act on: a checksum
+// that does not match, a dump that is not known good or reads blank, a save
+// backed up, a read-back that differs. Compared in the language shown.
+bool isWarningLine(const QString &text);
+
+// Warning lines are black on this colour: far from the log's blue-grey, and
+// black on it reads at a contrast above 10:1.
+inline constexpr unsigned kWarningBackground = 0xFFD54F;
 
 // Read-only, at least 400 pixels wide, blue-grey base (7092BE), Courier 9 pt.
 void setupLogView(Console *view);
 
-// Appends one paragraph (rich text is shown formatted) and scrolls the
-// newest line into sight.
+// Appends one paragraph (rich text is shown formatted; a warning line on the
+// warning colour) and scrolls the newest line into sight.
 void appendLog(QTextEdit *view, const QString &text);
 
 // done of total on a run's progress bar.

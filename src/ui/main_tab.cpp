@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 MainTab::MainTab(QWidget *parent) : QWidget(parent) {
@@ -70,6 +71,12 @@ MainTab::MainTab(QWidget *parent) : QWidget(parent) {
     logBox->addWidget(new RunPictures(
         *thread, [this](const QString &text) { info(text); }, this));
 
+    // An erase wait reports no bytes; the elapsed time is all there is to show.
+    busyTimer = new QTimer(this);
+    busyTimer->setInterval(1000);
+    connect(busyTimer, &QTimer::timeout, this, &MainTab::showBusy);
+    runClock.start();
+
     setProgress(0, 1);
     setEnabledButtons(true);
 
@@ -96,7 +103,24 @@ void MainTab::info(const QString &text) {
 }
 
 void MainTab::setProgress(int ile, int max) {
+    if (max == 0) {
+        showProgress(progressBar, 0, 0);
+        if (!busyTimer->isActive())
+            busyTimer->start();
+        showBusy();
+        return;
+    }
+    busyTimer->stop();
     showProgress(progressBar, ile, max);
+    progressBar->setFormat(meter.update(ile, max, runClock.elapsed()));
+}
+
+void MainTab::showBusy() {
+    progressBar->setFormat(meter.busy(runClock.elapsed()));
+}
+
+QString MainTab::progressText() const {
+    return progressBar->format();
 }
 
 void MainTab::setEnabledButtons(bool stan) {
@@ -114,6 +138,7 @@ void MainTab::holdCommands(bool held) {
 }
 
 void MainTab::print_error(int err) {
+    busyTimer->stop();
     showRunEnd(logView, progressBar, err, tr(">Success!"), tr(">Operation failure."));
     setEnabledButtons(true);
 }

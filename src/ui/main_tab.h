@@ -2,6 +2,11 @@
 // the one operation worker that every command reuses.
 #pragma once
 
+#include "session/file_names.h"
+#include "session/info_report.h"
+#include "ui/progress_text.h"
+
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -12,6 +17,7 @@ class FamicomThread;
 struct Command;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 class Settings;
 
 class MainTab : public QWidget {
@@ -30,10 +36,22 @@ public:
     // the board (Cancel is left alone: there is no run of ours to stop).
     void holdCommands(bool held);
 
-    // How a command asks for its file: (save dialog?, caption, filter) to a
-    // name, empty when cancelled. Left empty, the toolkit's dialogs are shown;
-    // tests answer here instead of a window.
-    std::function<QString(bool save, const QString &caption, const QString &filter)> fileDialog;
+    // How a command asks for its file: (save dialog?, caption, the folder or
+    // proposed path the dialog opens at, filter) to a name, empty when
+    // cancelled. Left empty, the toolkit's dialogs are shown; tests answer
+    // here instead of a window.
+    std::function<QString(bool save, const QString &caption, const QString &startPath,
+                          const QString &filter)>
+        fileDialog;
+
+    // Where a file dialog for this kind of file opens: the folder of the last
+    // file chosen for that kind (kept across starts), else the working
+    // folder, joined with the name proposed from the last Info, if any.
+    QString dialogStartPath(FileKind kind, bool gba) const;
+    // The findings of the last Info (nothing before the first).
+    const InfoFindings &lastInfo() const { return infoFound; }
+    // The bar's text during a run, for tests.
+    QString progressText() const;
 
 public slots:
     void push_info();
@@ -56,6 +74,12 @@ private:
     // Asks for the file, prepares and starts the worker.
     void runCommand(const Command &command);
 
+    void showBusy();
+
+    InfoFindings infoFound;
+    ProgressMeter meter;
+    QElapsedTimer runClock;
+    QTimer *busyTimer = nullptr;
     Settings *settingsPanel = nullptr;
     Console *logView = nullptr;
     QProgressBar *progressBar = nullptr;

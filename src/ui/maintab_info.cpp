@@ -10,6 +10,7 @@
 
 void MainTab::push_info() {
     Settings *panel = settings();
-    reportCartridgeInfo([this](const QString &line) { info(line); },
-                        [panel](const InfoFindings &found) { followInfoFindings(*panel, found); });
+    infoFound = reportCartridgeInfo(
+        [this](const QString &line) { info(line); },
+        [panel](const InfoFindings &found) { followInfoFindings(*panel, found); });
 }

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
@@ -142,18 +143,33 @@ QString unusablePath(const QString &path) {
     return {};
 }
 
+bool isSaveWrite(int operation) {
+    return operation == OpGbWriteSave || operation == OpGbaWriteSave;
+}
+
+// The system's words for a file the device layer could not open, asked
+// again through Qt, which keeps them.
+QString openFailureReason(FamicomThread *worker) {
+    QFile file(worker->fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return file.errorString();
+    }
+    return FamicomThread::tr("the file could not be opened.");
+}
+
 bool readInput(FamicomThread *worker, qint64 size) {
     const QByteArray path = worker->fileName.toLocal8Bit();
     emit worker->log(FamicomThread::tr("Read file :") + worker->fileName);
     const QString refused = unusablePath(worker->fileName);
     if (!refused.isEmpty()) {
-        emit worker->log(refused);
         emit worker->log(FamicomThread::tr("Open File error."));
+        emit worker->log(refused);
         return false;
     }
     InputFile *file = openInputFile(path.constData());
     if (!file) {
         emit worker->log(FamicomThread::tr("Open File error."));
+        emit worker->log(worker->fileName + QStringLiteral(": ") + openFailureReason(worker));
         return false;
     }
     // A file too large for the buffer cannot be read whole; cut to 32 bits
@@ -164,15 +180,23 @@ bool readInput(FamicomThread *worker, qint64 size) {
     closeInputFile(file);
     if (got < size) {
         emit worker->log(FamicomThread::tr("Read File error."));
+        const qint64 fileSize = QFileInfo(worker->fileName).size();
+        if (isSaveWrite(worker->operation) && fileSize < size) {
+            emit worker->log(FamicomThread::tr("The file has %1 bytes; the save size chosen is "
+                                               "%2 bytes.")
+                                 .arg(fileSize)
+                                 .arg(size));
+        }
         return false;
     }
     emit worker->log(FamicomThread::tr("Read %1 Bytes").arg(size));
     return true;
 }
 
+// The line the user knows first, then the system's reason beneath it.
 void saveFileError(FamicomThread *worker, const QString &reason) {
-    emit worker->log(reason);
     emit worker->log(FamicomThread::tr("Save file error."));
+    emit worker->log(reason);
 }
 
 // Through a temporary file renamed over the target only when complete, so
@@ -242,7 +266,10 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     // The save on the cartridge is copied before anything overwrites it; a
     // write without its backup does not start.
     int backupMoved = 0;
-    if (writesSave(worker->operation) && !backUpCartridgeSave(*worker, backupMoved)) {
+    const bool backedUp =
+        !writesSave(worker->operation) || backUpCartridgeSave(*worker, backupMoved);
+    worker->backup = {backupMoved, clock.nsecsElapsed()};
+    if (!backedUp) {
         worker->transferred = backupMoved;
         scriptTime = clock.nsecsElapsed();
         return false;
@@ -272,18 +299,39 @@ void logDumpChecks(FamicomThread *worker) {
     }
 }
 
-// Bytes moved between the board and the buffer, verification included,
-// over the time the script ran.
-void logTransferRate(FamicomThread *worker, qint64 nanoseconds) {
+QString seconds(int64_t nanoseconds) {
+    return QString::number(static_cast<double>(nanoseconds) / 1e9, 'f', 1);
+}
+
+// The data the user asked for, at the rate it moved; the read-backs of a
+// verification and of a backup apart, and the erase wait left out, since
+// each would make the board look slower or faster than it is.
+void logTransferRate(FamicomThread *worker, qint64 scriptNanoseconds) {
     if (worker->transferred <= 0) {
         return;
     }
-    const double seconds = static_cast<double>(std::max<qint64>(nanoseconds, 1)) / 1e9;
-    const double kibPerSecond = worker->transferred / 1024.0 / seconds;
-    emit worker->log(FamicomThread::tr("Transferred %1 bytes in %2 s (%3 KiB/s).")
-                         .arg(worker->transferred)
-                         .arg(seconds, 0, 'f', 2)
-                         .arg(kibPerSecond, 0, 'f', 1));
+    const int data =
+        std::max(0, worker->transferred - worker->verified.bytes - worker->backup.bytes);
+    const qint64 dataTime =
+        std::max<qint64>(scriptNanoseconds - worker->verified.nanoseconds -
+                             worker->backup.nanoseconds - worker->eraseWaitNanoseconds,
+                         1);
+    const double kibPerSecond = data / 1024.0 / (static_cast<double>(dataTime) / 1e9);
+    QString line = FamicomThread::tr("Transferred %1 bytes in %2 s (%3 KiB/s)")
+                       .arg(data)
+                       .arg(seconds(dataTime))
+                       .arg(kibPerSecond, 0, 'f', 0);
+    if (worker->verified.bytes > 0) {
+        line += FamicomThread::tr("; verified %1 bytes in %2 s")
+                    .arg(worker->verified.bytes)
+                    .arg(seconds(worker->verified.nanoseconds));
+    }
+    if (worker->backup.bytes > 0) {
+        line += FamicomThread::tr("; backup read %1 bytes in %2 s")
+                    .arg(worker->backup.bytes)
+                    .arg(seconds(worker->backup.nanoseconds));
+    }
+    emit worker->log(line + QStringLiteral("."));
 }
 
 } // namespace
@@ -292,6 +340,9 @@ void FamicomThread::run() {
     cancelFlag = 0;
     transferred = 0;
     fetchFrom = 0;
+    verified = {};
+    backup = {};
+    eraseWaitNanoseconds = 0;
     buffer.clear();
 
     qint64 scriptTime = 0;

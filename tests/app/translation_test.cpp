@@ -127,6 +127,35 @@ private slots:
         QCOMPARE(translator.translate(context.toLatin1(), source.toLatin1()), expected);
     }
 
+    // Qt's own buttons follow the program's language, and only when one is
+    // chosen.
+    void qtTextsFollowTheProgramsLanguage_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("qtFile"); // empty: nothing loaded
+        QTest::newRow("chinese") << "/opt/kavo/kavo_chs.qm"
+                                 << "qtbase_zh_CN.qm";
+        QTest::newRow("japanese") << "/opt/kavo/kavo_jpn.qm"
+                                  << "qtbase_ja.qm";
+        QTest::newRow("english") << ""
+                                 << "";
+    }
+    void qtTextsFollowTheProgramsLanguage() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, qtFile);
+        QTranslator translator;
+        const QString loaded =
+            installQtTranslation(*QCoreApplication::instance(), translator, chosen);
+        const QString yes = QCoreApplication::translate("QPlatformTheme", "&Yes");
+        QCoreApplication::removeTranslator(&translator);
+        if (qtFile.isEmpty()) {
+            QVERIFY(loaded.isEmpty());
+            QCOMPARE(yes, QStringLiteral("&Yes"));
+        } else {
+            QCOMPARE(QFileInfo(loaded).fileName(), qtFile);
+            QVERIFY2(yes != QStringLiteral("&Yes"), qPrintable(yes));
+        }
+    }
+
     void buildDateUsesSingleBlanks_data() {
         QTest::addColumn<QString>("stamp");
         QTest::addColumn<QString>("shown");

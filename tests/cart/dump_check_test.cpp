@@ -122,6 +122,40 @@ KnownGoodDump entryFor(const std::vector<uint8_t> &image, KnownGoodSystem system
 
 // The built-in table is searched by halving: one entry out of order and a
 // listed dump is no longer found.
+// An empty slot or a cartridge not making contact reads as one value
+// throughout; one differing byte is a cartridge, however odd.
+TEST(DumpCheck, BlankImageGetsItsWarningAndOnlyThen) {
+    const QString warning("Warning: every byte of the dump is 0x%1: an empty slot, dirty "
+                          "contacts or the wrong voltage?");
+    struct Case {
+        uint8_t fill;
+        long odd; // position of one other byte, -1 for none
+        bool gba;
+        const char *value; // expected in the warning; nullptr: no warning
+    } const cases[] = {
+        {0xFF, -1, false, "FF"},    {0x00, -1, false, "00"},        {0xFF, -1, true, "FF"},
+        {0x00, -1, true, "00"},     {0xFF, 0x7FFF, false, nullptr}, {0x00, 0, true, nullptr},
+        {0x55, -1, false, nullptr},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> image(0x8000, c.fill);
+        if (c.odd >= 0)
+            image[static_cast<size_t>(c.odd)] ^= 1;
+        const QStringList lines = linesFor(image, c.gba);
+        const int found =
+            static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const QString &l) {
+                return l.startsWith("Warning: every byte");
+            }));
+        SCOPED_TRACE(lines.join('|').toStdString());
+        if (c.value) {
+            EXPECT_EQ(found, 1);
+            EXPECT_TRUE(lines.contains(warning.arg(c.value)));
+        } else {
+            EXPECT_EQ(found, 0);
+        }
+    }
+}
+
 TEST(KnownGoodList, BuiltInTableIsStrictlyOrderedBySizeThenCrc) {
     const KnownGoodList list = builtinKnownGoodList();
     ASSERT_EQ(list.count, 8512u);

@@ -313,9 +313,16 @@ TEST_F(Cli, VerifyAfterWriteIsOnByDefaultAndFindsTheCorruptedByte) {
                     expected << (corrupt ? "Verify failed at 0x1234." : "Verify OK.");
                 ASSERT_EQ(run.size(), expected.size() + 3) << describe(result);
                 EXPECT_EQ(run.mid(0, expected.size()), expected) << describe(result);
-                EXPECT_TRUE(run[expected.size()].startsWith(
-                    QString("Transferred %1 bytes in ")
-                        .arg(2 * c.saveSize + (verified ? c.saveSize : kTailCheck))))
+                // The read-back and the backup are counted apart from the
+                // data written.
+                const QString transfer = run[expected.size()];
+                EXPECT_TRUE(
+                    transfer.startsWith(QString("Transferred %1 bytes in ").arg(c.saveSize)))
+                    << describe(result);
+                EXPECT_TRUE(transfer.contains(
+                    QString("; verified %1 bytes in ").arg(verified ? c.saveSize : kTailCheck)))
+                    << describe(result);
+                EXPECT_TRUE(transfer.contains(QString("; backup read %1 bytes in ").arg(c.saveSize)))
                     << describe(result);
                 EXPECT_EQ(run.mid(expected.size() + 1),
                           QStringList({fails ? ">Operation failure." : ">Success!", kRule}));

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -26,6 +28,7 @@ namespace {
 struct DialogCall {
     bool save;
     QString caption;
+    QString startPath;
     QString filter;
 };
 
@@ -35,8 +38,9 @@ struct FakeDialog {
     std::vector<DialogCall> calls;
 
     void install(MainTab &tab) {
-        tab.fileDialog = [this](bool save, const QString &caption, const QString &filter) {
-            calls.push_back({save, caption, filter});
+        tab.fileDialog = [this](bool save, const QString &caption, const QString &startPath,
+                                const QString &filter) {
+            calls.push_back({save, caption, startPath, filter});
             return answer;
         };
     }
@@ -86,6 +90,43 @@ TEST(Commands, BeforeAnyInfoEveryCommandStopsAtInitializeDeviceError) {
     const QStringList added = tail(tab, before);
     EXPECT_EQ(added.count(QStringLiteral("Initialize device error.")), 5) << dump(added);
     EXPECT_EQ(added.size(), 5) << dump(added);
+    EXPECT_TRUE(idle(tab));
+}
+
+// The first command of a session looks for the board itself: Dump pressed
+// before any Info writes the cartridge, and so does Read RAM after it.
+TEST(Commands, DumpWithoutInfoFindsTheBoardAndWritesTheCartridge) {
+    TempDir tmp;
+    GbCartSpec spec;
+    spec.cartType = 0x1B; // MBC5 + RAM + battery
+    spec.romSizeCode = 2;
+    spec.ramSizeCode = 3;
+    const std::vector<uint8_t> rom = buildGbRom(spec);
+    const std::vector<uint8_t> save = buildSaveImage(32768, 6);
+    ASSERT_TRUE(writeFile(tmp.path("cart.gb"), rom));
+    ASSERT_TRUE(writeFile(tmp.path("board.sav"), save));
+    BoardMount board({"--gb", tmp.path("cart.gb"), "--save", tmp.path("board.sav")});
+    board.setDrivesEnv();
+    MainTab tab;
+    FakeDialog dialog;
+    dialog.install(tab);
+    // Chosen by hand, as a user who knows the cartridge would.
+    tab.settings()->setItem2ByValue(static_cast<int>(rom.size()));
+    tab.settings()->setItem3ByValue(32768);
+
+    dialog.answer = QString::fromStdString(tmp.path("dump.gb"));
+    const int first = static_cast<int>(logLines(tab).size());
+    tab.push_read_rom();
+    finishRun(tab);
+    QStringList lines = tail(tab, first);
+    EXPECT_FALSE(lines.contains(QStringLiteral("Initialize device error."))) << dump(lines);
+    EXPECT_TRUE(lines.contains(QStringLiteral(">Success!"))) << dump(lines);
+    EXPECT_EQ(readFile(tmp.path("dump.gb")), rom);
+
+    dialog.answer = QString::fromStdString(tmp.path("save.sav"));
+    tab.push_read_ram();
+    finishRun(tab);
+    EXPECT_EQ(readFile(tmp.path("save.sav")), save);
     EXPECT_TRUE(idle(tab));
 }
 
@@ -330,6 +371,9 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const e2e::DataHome dataHome;
+    // The folders the dialogs remember go to a settings file of this run.
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace testcart;
@@ -35,7 +37,9 @@ TEST(MissingScript, CommandsNameTheScriptPathAndStayIdle) {
     board.setDrivesEnv();
     MainTab tab;
     QString answer = QString::fromStdString(tmp.path("out.gb"));
-    tab.fileDialog = [&answer](bool, const QString &, const QString &) { return answer; };
+    tab.fileDialog = [&answer](bool, const QString &, const QString &, const QString &) {
+        return answer;
+    };
     tab.push_info();
 
     struct Step {
@@ -74,6 +78,9 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The folders the dialogs remember go to a settings file of this run.
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

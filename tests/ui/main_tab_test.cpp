@@ -104,7 +104,8 @@ private slots:
         MainTab tab;
         QStringList asked;
         bool askedToSave = !save;
-        tab.fileDialog = [&](bool saveDialog, const QString &title, const QString &) {
+        tab.fileDialog = [&](bool saveDialog, const QString &title, const QString &,
+                             const QString &) {
             asked << title;
             askedToSave = saveDialog;
             return QString();

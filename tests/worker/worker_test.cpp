@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -17,13 +18,20 @@ using namespace testbench;
 namespace {
 
 // Every run that moved data closes with its transfer line; takes it off after
-// checking the byte count (the time varies).
-QStringList withoutTransferLine(QStringList lines, int bytes) {
-    const QString prefix = QStringLiteral("Transferred %1 bytes in ").arg(bytes);
-    if (!lines.isEmpty() && lines.last().startsWith(prefix))
+// checking the byte counts of the data and of the read-back (the times vary).
+QStringList withoutTransferLine(QStringList lines, int bytes, int verified = 0, int backup = 0) {
+    const QRegularExpression form(
+        QStringLiteral("^Transferred %1 bytes in \\d+\\.\\d s \\(\\d+ KiB/s\\)%2%3\\.$")
+            .arg(bytes)
+            .arg(verified > 0 ? QStringLiteral("; verified %1 bytes in \\d+\\.\\d s").arg(verified)
+                              : QString())
+            .arg(backup > 0 ? QStringLiteral("; backup read %1 bytes in \\d+\\.\\d s").arg(backup)
+                            : QString()));
+    if (!lines.isEmpty() && form.match(lines.last()).hasMatch())
         lines.removeLast();
     else
-        ADD_FAILURE() << "no closing line starting \"" << prefix.toStdString() << "\"";
+        ADD_FAILURE() << "no closing line of the form " << form.pattern().toStdString() << " in "
+                      << lines.join('|').toStdString();
     return lines;
 }
 
@@ -113,7 +121,7 @@ TEST_F(WorkerTest, SaveWriteBacksUpTheCartridgeSaveFirst) {
     worker.cartridgeName = QStringLiteral("KAVO TEST");
     worker.runHere();
     // Backed up (0x2000), written (0x2000), its last 4 KiB read back.
-    const QStringList lines = withoutTransferLine(log.lines(), 0x5000);
+    const QStringList lines = withoutTransferLine(log.lines(), 0x2000, 0x1000, 0x2000);
     ASSERT_EQ(lines.size(), 7);
     EXPECT_EQ(lines.mid(0, 4), (QStringList{"Read file :" + worker.fileName, "Read 8192 Bytes",
                                             "Start dump save...", "Dump save finish."}));
@@ -191,7 +199,7 @@ TEST_F(WorkerTest, FlashWriteUsesTheFileSizeAsRomSize) {
     worker.runHere();
     EXPECT_EQ(worker.romSize, 40000);
     EXPECT_EQ(
-        withoutTransferLine(log.lines(), 40000 + 4096),
+        withoutTransferLine(log.lines(), 40000, 4096),
         (QStringList{"Read file :" + worker.fileName, "Read 40000 Bytes",
                      "Start erase flash chip...", "cpu_erase 40000 0", "Erase flash chip finish.",
                      "Start flash ROM...", "cpu_flash 40000 40000", "Flash ROM finish."}));
@@ -260,12 +268,14 @@ const FailureCase kFailures[] = {
      }},
     {"InputMissing", OpGbWriteSave,
      [](PlainBoard &, FamicomThread &worker) {
-         return QStringList{"Read file :" + worker.fileName, "Open File error."};
+         return QStringList{"Read file :" + worker.fileName, "Open File error.",
+                            worker.fileName + ": No such file or directory"};
      }},
     {"InputShort", OpGbaWriteSave,
      [](PlainBoard &, FamicomThread &worker) {
          writeBytes(worker.fileName, Bytes(0x2000 - 1, 1));
-         return QStringList{"Read file :" + worker.fileName, "Read File error."};
+         return QStringList{"Read file :" + worker.fileName, "Read File error.",
+                            "The file has 8191 bytes; the save size chosen is 8192 bytes."};
      }},
     {"GbaFlashRefused", OpGbaFlashRom,
      [](PlainBoard &, FamicomThread &worker) {
@@ -298,21 +308,21 @@ const FailureCase kFailures[] = {
      [](PlainBoard &board, FamicomThread &worker) {
          board.setRomWindow(pattern(0xC000));
          worker.fileName = board.path("no such dir/out.sav");
-         return QStringList{worker.fileName + ": No such file or directory", "Save file error."};
+         return QStringList{"Save file error.", worker.fileName + ": No such file or directory"};
      }},
     {"OutputIsAFifo", OpGbDumpRom,
      [](PlainBoard &board, FamicomThread &worker) {
          board.setRomWindow(pattern(0x8000));
          worker.fileName = board.path("out.fifo");
          EXPECT_EQ(::mkfifo(QFile::encodeName(worker.fileName).constData(), 0600), 0);
-         return QStringList{worker.fileName + ": Not a regular file.", "Save file error."};
+         return QStringList{"Save file error.", worker.fileName + ": Not a regular file."};
      }},
     {"InputIsAFifo", OpGbWriteSave,
      [](PlainBoard &board, FamicomThread &worker) {
          worker.fileName = board.path("in.fifo");
          EXPECT_EQ(::mkfifo(QFile::encodeName(worker.fileName).constData(), 0600), 0);
-         return QStringList{"Read file :" + worker.fileName,
-                            worker.fileName + ": Not a regular file.", "Open File error."};
+         return QStringList{"Read file :" + worker.fileName, "Open File error.",
+                            worker.fileName + ": Not a regular file."};
      }},
     {"ShortDump", OpGbDumpRom,
      [](PlainBoard &board, FamicomThread &) {
@@ -365,7 +375,7 @@ TEST_F(WorkerTest, DumpNeverReplacesADeviceNode) {
     worker.romSize = 0x8000;
     worker.runHere();
     EXPECT_EQ(log.lines(),
-              (QStringList{worker.fileName + ": Not a regular file.", "Save file error."}));
+              (QStringList{"Save file error.", worker.fileName + ": Not a regular file."}));
     expectEnding(0);
     struct stat status {};
     ASSERT_EQ(::stat(QFile::encodeName(worker.fileName).constData(), &status), 0);

@@ -25,7 +25,9 @@ int main(int argc, char **argv) {
     window.resize(window.sizeHint().width(), 820);
     window.show();
     MainTab *tab = window.mainTab();
-    tab->fileDialog = [out](bool, const QString &, const QString &) { return out; };
+    tab->fileDialog = [out](bool, const QString &, const QString &, const QString &) {
+        return out;
+    };
 
     QObject::connect(tab->worker(), &FamicomThread::error, &window, [](int err) {
         std::printf("finished %s\n", err == 1 ? "ok" : "failed");

@@ -1,0 +1,304 @@
+// What the main tab adds around a run: the preparation step of a first
+// command, the file dialogs' folder and proposed name, the progress text,
+// warning lines and the log's menu. Against the board held in memory.
+#include "cart_builder.h"
+#include "gb_mgba_cart.h"
+#include "memory_board.h"
+#include "ui/console.h"
+#include "ui/main_tab.h"
+#include "ui/progress_text.h"
+#include "ui/settings.h"
+#include "worker/famicom_thread.h"
+
+#include <QAction>
+#include <QColor>
+#include <QFile>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QtTest>
+
+#include <cmath>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<board::Board> gbBoard(const std::vector<uint8_t> &rom) {
+    std::string error;
+    auto cart = board::MgbaGbCart::create(rom, error);
+    if (!cart)
+        qFatal("%s", error.c_str());
+    return std::make_unique<board::Board>(std::move(cart), "KDX_PCB02_FW303");
+}
+
+QStringList logLines(MainTab &tab) {
+    return tab.console()->toPlainText().split(QLatin1Char('\n'));
+}
+
+void finishRun(MainTab &tab) {
+    tab.worker()->wait();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+QByteArray bytes(const std::vector<uint8_t> &data) {
+    return QByteArray(reinterpret_cast<const char *>(data.data()), static_cast<int>(data.size()));
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// WCAG relative luminance and contrast ratio.
+double luminance(const QColor &c) {
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir settingsDir;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(settingsDir.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    }
+
+    void init() { QSettings(QStringLiteral("kavo"), QStringLiteral("kavo")).clear(); }
+
+    // The first command of a session finds the board itself; only a board
+    // that is not there still earns the error.
+    void firstCommandWithoutInfoFindsTheBoard() {
+        QTemporaryDir out;
+        testcart::GbCartSpec spec;
+        spec.cartType = 0x19; // MBC5
+        spec.romSizeCode = 2;
+        const std::vector<uint8_t> rom = testcart::buildGbRom(spec);
+        const QString dumpPath = out.filePath(QStringLiteral("dump.gb"));
+        {
+            testsupport::MemoryBoard board(gbBoard(rom));
+            MainTab tab;
+            tab.fileDialog = [&](bool, const QString &, const QString &, const QString &) {
+                return dumpPath;
+            };
+            tab.settings()->setItem2ByValue(static_cast<int>(rom.size()));
+            const int first = logLines(tab).size();
+            tab.push_read_rom();
+            finishRun(tab);
+            const QStringList lines = logLines(tab).mid(first);
+            QVERIFY2(!lines.contains(QStringLiteral("Initialize device error.")),
+                     qPrintable(lines.join('\n')));
+            QVERIFY2(lines.contains(QStringLiteral(">Success!")), qPrintable(lines.join('\n')));
+            QCOMPARE(fileBytes(dumpPath), bytes(rom));
+        }
+        // The board is gone: the remembered drive no longer answers.
+        MainTab tab;
+        tab.fileDialog = [&](bool, const QString &, const QString &, const QString &) {
+            return out.filePath(QStringLiteral("again.gb"));
+        };
+        const int first = logLines(tab).size();
+        tab.push_read_rom();
+        QCOMPARE(logLines(tab).mid(first), QStringList{QStringLiteral("Initialize device error.")});
+        QVERIFY(!QFile::exists(out.filePath(QStringLiteral("again.gb"))));
+    }
+
+    // Each kind of file opens where the last one of its kind was chosen, in
+    // this window and the next; a save dialog proposes the cartridge's name
+    // and a name typed without extension gets one.
+    void dialogsRememberTheFolderAndProposeTheName() {
+        QTemporaryDir roms;
+        QTemporaryDir saves;
+        testcart::GbCartSpec spec;
+        spec.title = "ZELDA: DX";
+        spec.cgbFlag = 0x80;
+        spec.cartType = 0x1B;
+        spec.romSizeCode = 1;
+        spec.ramSizeCode = 2;
+        const std::vector<uint8_t> rom = testcart::buildGbRom(spec);
+        testsupport::MemoryBoard board(gbBoard(rom));
+        QStringList starts;
+        QString answer;
+        const auto dialog = [&](bool, const QString &, const QString &start, const QString &) {
+            starts << start;
+            return answer;
+        };
+        {
+            MainTab tab;
+            tab.fileDialog = dialog;
+            tab.push_info();
+            answer = roms.filePath(QStringLiteral("mine")); // no extension typed
+            tab.push_read_rom();
+            finishRun(tab);
+            QVERIFY(QFile::exists(roms.filePath(QStringLiteral("mine.gbc"))));
+            QCOMPARE(starts.last(), QDir::current().filePath(QStringLiteral("ZELDA_DX.gbc")));
+
+            answer = saves.filePath(QStringLiteral("slot.sav"));
+            tab.push_read_ram();
+            finishRun(tab);
+            QCOMPARE(starts.last(), QDir::current().filePath(QStringLiteral("ZELDA_DX.sav")));
+            answer = roms.filePath(QStringLiteral("again.gbc"));
+            tab.push_read_rom();
+            finishRun(tab);
+            QCOMPARE(starts.last(), roms.filePath(QStringLiteral("ZELDA_DX.gbc")));
+        }
+        MainTab next; // a new start: no Info yet, so no name, but the folders stay
+        next.fileDialog = dialog;
+        answer.clear();
+        next.push_read_ram();
+        QCOMPARE(starts.last(), saves.path());
+        next.push_write_flash(); // an open dialog: the folder only
+        QCOMPARE(starts.last(), roms.path());
+    }
+
+    void progressText_data() {
+        QTest::addColumn<QList<qint64>>("reports"); // done, elapsed ms pairs
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("text");
+        const qint64 mib = 1024 * 1024;
+        QTest::newRow("first report, no rate yet")
+            << QList<qint64>{0, 0} << 8 * mib << QStringLiteral("0% — 0.0 of 8.0 MiB");
+        QTest::newRow("steady 1 MiB/s")
+            << QList<qint64>{mib, 1000, 2 * mib, 2000, 3 * mib, 3000} << 8 * mib
+            << QStringLiteral("37% — 3.0 of 8.0 MiB, 1024 KiB/s, 0:05 left");
+        // One quick block moves the estimate part of the way only.
+        QTest::newRow("smoothed jump")
+            << QList<qint64>{mib, 1000, 2 * mib, 2000, 4 * mib, 2500} << 8 * mib
+            << QStringLiteral("50% — 4.0 of 8.0 MiB, 1946 KiB/s, 0:03 left");
+        QTest::newRow("kilobytes") << QList<qint64>{8192, 500, 16384, 1000} << qint64{32768}
+                                   << QStringLiteral("50% — 16 of 32 KiB, 16 KiB/s, 0:01 left");
+        // Below a quarter second an interval is not measured.
+        QTest::newRow("too short to measure")
+            << QList<qint64>{4096, 100} << qint64{32768} << QStringLiteral("12% — 4 of 32 KiB");
+        // A read-back starts again from 0: the rate carries over.
+        QTest::newRow("second pass")
+            << QList<qint64>{4 * mib, 4000, 0, 4100, mib, 5100} << 4 * mib
+            << QStringLiteral("25% — 1.0 of 4.0 MiB, 1024 KiB/s, 0:03 left");
+        QTest::newRow("an hour left")
+            << QList<qint64>{1024, 1000} << 4 * mib
+            << QStringLiteral("0% — 0.0 of 4.0 MiB, 1 KiB/s, 1:08:15 left");
+    }
+
+    void progressText() {
+        QFETCH(QList<qint64>, reports);
+        QFETCH(qint64, total);
+        QFETCH(QString, text);
+        ProgressMeter meter;
+        meter.start(0);
+        QString shown;
+        for (int i = 0; i + 1 < reports.size(); i += 2)
+            shown = meter.update(reports[i], total, reports[i + 1]);
+        QCOMPARE(shown, text);
+    }
+
+    // The bar as the worker drives it: bytes, then an erase wait, then the
+    // reset of the run's end.
+    void barShowsBytesThenBusyThenResets() {
+        MainTab tab;
+        auto *bar = tab.findChild<QProgressBar *>();
+        tab.setProgress(16384, 32768);
+        QVERIFY2(tab.progressText().startsWith(QStringLiteral("50% — 16 of 32 KiB")),
+                 qPrintable(tab.progressText()));
+        tab.setProgress(0, 0);
+        QCOMPARE(bar->maximum(), 0); // the toolkit's busy state
+        QVERIFY2(tab.progressText().startsWith(QStringLiteral("Busy, 0:0")),
+                 qPrintable(tab.progressText()));
+        tab.print_error(1);
+        QCOMPARE(bar->maximum(), 1);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(bar->format(), QStringLiteral("%p%"));
+    }
+
+    void warningLinesStandOutReadably() {
+        MainTab tab;
+        Console *log = tab.console();
+        const QStringList warnings{
+            QStringLiteral("Global checksum mismatch: expected 0x1234, found 0x4321"),
+            QStringLiteral("Not in the known-good list (CRC32 0BADF00D)"),
+            QStringLiteral("Warning: every byte of the dump is 0xFF: an empty slot, dirty "
+                           "contacts or the wrong voltage?"),
+            QStringLiteral("Verify failed at 0x1F."),
+            QStringLiteral("Backup of the cartridge save: /tmp/backups/X.sav")};
+        const QStringList plain{QStringLiteral("Global checksum OK"),
+                                QStringLiteral("Known good dump: Kavo Test (World)"),
+                                QStringLiteral("Verify OK.")};
+        const QColor base = log->palette().color(QPalette::Base);
+        for (const QString &line : warnings + plain) {
+            tab.info(line);
+            const QTextBlock block = log->document()->lastBlock();
+            QCOMPARE(block.text(), line);
+            const QTextCharFormat format = block.begin().fragment().charFormat();
+            const bool marked = format.hasProperty(QTextFormat::BackgroundBrush);
+            QVERIFY2(marked == warnings.contains(line), qPrintable(line));
+            if (!marked)
+                continue;
+            const QColor background = format.background().color();
+            QVERIFY(contrast(format.foreground().color(), background) >= 7.0);
+            // Unmistakable against the log's own colour.
+            QVERIFY(contrast(background, base) >= 2.0);
+        }
+        // The firmware name of the banner keeps its colour.
+        QVERIFY(log->toHtml().contains(QStringLiteral("color:#ffcc00;\">KDX_PCB02_FW303")));
+    }
+
+    void logMenuSavesAndClears() {
+        QTemporaryDir dir;
+        MainTab tab;
+        Console *log = tab.console();
+        tab.info(QStringLiteral("Start dump rom..."));
+        const QString path = dir.filePath(QStringLiteral("log.txt"));
+        log->saveLogDialog = [&] { return path; };
+        std::unique_ptr<QMenu> menu(log->createLogMenu());
+        menu->findChild<QAction *>(QStringLiteral("saveLogAction"))->trigger();
+        QCOMPARE(QString::fromUtf8(fileBytes(path)), log->toPlainText() + QLatin1Char('\n'));
+
+        // A folder in the way: the reason shows in the log.
+        log->saveLogDialog = [&] { return dir.path(); };
+        menu->findChild<QAction *>(QStringLiteral("saveLogAction"))->trigger();
+        QVERIFY(log->toPlainText().contains(QStringLiteral("The log could not be saved: ")));
+
+        menu->findChild<QAction *>(QStringLiteral("clearLogAction"))->trigger();
+        QVERIFY(log->toPlainText().isEmpty());
+    }
+
+    void resizeKeepsTheNewestLineInSight() {
+        Console log;
+        setupLogView(&log);
+        log.resize(420, 300);
+        log.show();
+        for (int i = 0; i < 200; ++i)
+            appendLog(&log, QStringLiteral("line %1").arg(i));
+        QCoreApplication::processEvents();
+        QScrollBar *bar = log.verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+        log.resize(420, 120);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), bar->maximum());
+
+        // Scrolled back by the user: a resize leaves the view there.
+        bar->setValue(0);
+        log.resize(420, 160);
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 0);
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
