@@ -21,4 +21,6 @@ add_custom_command(
 target_sources(kavo_cart PRIVATE
     known_good.h known_good.cpp known_good_row.h known_good_row.cpp ${KAVO_KNOWN_GOOD_TABLE}
     dump_check.h dump_check.cpp)
-target_link_libraries(kavo_cart PRIVATE ZLIB::ZLIB)
+# SHA-1 from nettle, which the device layer links already (kavo_cart is
+# built for POSIX only).
+target_link_libraries(kavo_cart PRIVATE ZLIB::ZLIB PkgConfig::NETTLE)

@@ -4,6 +4,8 @@
 // front end and a test can drive it directly.
 #pragma once
 
+#include "script/transfer_buffer.h"
+
 #include <QString>
 
 #include <chrono>
@@ -49,12 +51,16 @@ struct OperationContext {
     int flash16Bit = 0;
     bool verify = false;
     QString scriptPath;
-    std::vector<uint8_t> buffer;
+    TransferBuffer buffer;
     // Bytes moved between the board and the buffer, in both directions.
     int transferred = 0;
     // Reads that end at or below this buffer position are counted but not
     // fetched: a write's closing check reads back only its last block.
     int fetchFrom = 0;
+
+    // Told of every read that delivered bytes into buffer[from, from + size),
+    // in the order they arrive; may be left empty.
+    std::function<void(size_t from, size_t size)> received;
 
     // True once the user asked the run to stop; may be left empty.
     std::function<bool()> cancelRequested;

@@ -19,6 +19,10 @@ public:
     // Read by the erase waits once a second; written from the UI thread.
     std::atomic<int> cancelFlag{0};
     QString fileName;
+    // Set by a front end that found the board and entered this operation's
+    // bus mode right before start(): the run then skips both. Cleared by
+    // the run, so it holds for one run only.
+    bool boardReady = false;
 
 signals:
     void log(QString text);
