@@ -152,6 +152,9 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
     worker.operation = gba ? texts.gbaCode : texts.gbCode;
     if (texts.probesGbFlashChip && !gba && boardFound)
         worker.flash16Bit = probeGbFlashChip([&out](const QString &text) { out.line(text); });
+    // The board was found and its bus mode entered just now, for this
+    // operation: the worker need not do either again.
+    worker.boardReady = boardFound;
 
     int exitCode = ExitFailure;
     QObject::connect(&worker, &FamicomThread::log, &app,
