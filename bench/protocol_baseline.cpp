@@ -10,9 +10,9 @@
 //
 // Finds the board as kavo-cli does (KAVO_DRIVES on POSIX). Exit 0 when the
 // output is written (and, with --check, equals IMAGE byte for byte).
-#include "device_link.h"
-#include "frames.h"
-#include "transfers.h"
+#include "device/device_link.h"
+#include "device/frames.h"
+#include "device/transfers.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -45,8 +45,8 @@ bool enterMode(bool gba) {
 }
 
 bool selectMbc5Bank(uint32_t bank) {
-    const uint32_t addresses[2] = {0x2000, 0x3000};
-    const uint32_t values[2] = {bank & 0xFF, (bank >> 8) & 0x01};
+    const uint32_t addresses[2] = {0x3000, 0x2000};
+    const uint32_t values[2] = {(bank >> 8) & 0x01, bank & 0xFF};
     return writeGbBytes(addresses, values, 2) != 0;
 }
 

@@ -1,8 +1,8 @@
 // Finding the board among the drives, and the three channel files on it.
-#include "device_link.h"
+#include "device/device_link.h"
 
-#include "frames.h"
-#include "platform/platform.h"
+#include "device/frames.h"
+#include "device/platform/platform.h"
 
 #include <cstdio>
 #include <cstring>
