@@ -4,9 +4,10 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QString>
 #include <algorithm>
+#include <cstring>
+#include <nettle/sha1.h>
 #include <zlib.h>
 
 namespace {
@@ -116,6 +117,35 @@ uint32_t imageCrc32(const uint8_t *image, size_t size) {
     return static_cast<uint32_t>(crc32_z(crc32_z(0, nullptr, 0), image, size));
 }
 
+static_assert(sizeof(sha1_ctx) <= 128 && alignof(sha1_ctx) <= 16,
+              "ImageDigester's room for the SHA-1 state");
+
+ImageDigester::ImageDigester() : crc_(static_cast<uint32_t>(crc32_z(0, nullptr, 0))) {
+    sha1_init(reinterpret_cast<sha1_ctx *>(sha1State_));
+}
+
+void ImageDigester::add(const uint8_t *data, size_t size) {
+    crc_ = static_cast<uint32_t>(crc32_z(crc_, data, size));
+    sha1_update(reinterpret_cast<sha1_ctx *>(sha1State_), size, data);
+    added_ += size;
+}
+
+ImageDigests ImageDigester::digests() const {
+    ImageDigests out;
+    out.crc32 = crc_;
+    // Finishing resets the state: finish a copy, so more can still be added.
+    sha1_ctx copy;
+    std::memcpy(&copy, sha1State_, sizeof copy);
+    sha1_digest(&copy, sizeof out.sha1, out.sha1);
+    return out;
+}
+
+ImageDigests imageDigests(const uint8_t *image, size_t size) {
+    ImageDigester digester;
+    digester.add(image, size);
+    return digester.digests();
+}
+
 uint8_t gbHeaderChecksumOf(const uint8_t *image) {
     uint8_t sum = 0;
     for (size_t i = kGbHeaderChecksumStart; i <= kGbHeaderChecksumEnd; ++i)
@@ -158,16 +188,22 @@ void addBlankLine(QStringList &lines, const uint8_t *image, size_t size) {
 
 } // namespace
 
-QStringList romDumpCheckLines(const uint8_t *image, size_t size, bool gba) {
-    return checkRomDump(image, size, gba, builtinKnownGoodList(), builtinGameDatabase()).lines;
+QStringList romDumpCheckLines(const uint8_t *image, size_t size, bool gba,
+                              const ImageDigests *digests) {
+    return checkRomDump(image, size, gba, digests ? *digests : imageDigests(image, size),
+                        builtinKnownGoodList(), builtinGameDatabase())
+        .lines;
 }
 
 RomDumpCheck checkRomDump(const uint8_t *image, size_t size, bool gba,
                           const KnownGoodList &knownGood, const GameDatabase &database) {
-    const uint32_t crc = imageCrc32(image, size);
-    const QByteArray sha1 = QCryptographicHash::hash(
-        QByteArray::fromRawData(reinterpret_cast<const char *>(image), static_cast<int>(size)),
-        QCryptographicHash::Sha1);
+    return checkRomDump(image, size, gba, imageDigests(image, size), knownGood, database);
+}
+
+RomDumpCheck checkRomDump(const uint8_t *image, size_t size, bool gba, const ImageDigests &digests,
+                          const KnownGoodList &knownGood, const GameDatabase &database) {
+    const uint32_t crc = digests.crc32;
+    const QByteArray sha1(reinterpret_cast<const char *>(digests.sha1), sizeof digests.sha1);
     RomDumpCheck check;
     QStringList &lines = check.lines;
     lines << translated(QT_TRANSLATE_NOOP("DumpCheck", "CRC32: %1")).arg(hex(crc, 8));

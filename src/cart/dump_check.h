@@ -13,6 +13,29 @@
 
 uint32_t imageCrc32(const uint8_t *image, size_t size);
 
+// The CRC-32 and SHA-1 of an image.
+struct ImageDigests {
+    uint32_t crc32 = 0;
+    uint8_t sha1[20] = {};
+};
+
+// Both digests fed piece by piece, in order, as a dump arrives: the image
+// is then checked while it is still in the cache, not read again at the end.
+class ImageDigester {
+public:
+    ImageDigester();
+    void add(const uint8_t *data, size_t size);
+    size_t bytesAdded() const { return added_; }
+    ImageDigests digests() const; // of everything added so far
+
+private:
+    uint32_t crc_;
+    size_t added_ = 0;
+    alignas(16) unsigned char sha1State_[128]; // nettle's sha1_ctx, kept out of this header
+};
+
+ImageDigests imageDigests(const uint8_t *image, size_t size);
+
 // The GB/GBC header checksum over 0x134..0x14C, as the boot ROM checks it
 // against 0x14D. image: at least 0x14D bytes.
 uint8_t gbHeaderChecksumOf(const uint8_t *image);
@@ -29,6 +52,11 @@ struct RomDumpCheck {
 // The checks of a ROM image dumped as GB/GBC (gba false) or GBA.
 RomDumpCheck checkRomDump(const uint8_t *image, size_t size, bool gba,
                           const KnownGoodList &knownGood, const GameDatabase &database);
+// Likewise, with the image's digests already computed.
+RomDumpCheck checkRomDump(const uint8_t *image, size_t size, bool gba, const ImageDigests &digests,
+                          const KnownGoodList &knownGood, const GameDatabase &database);
 
-// Log lines for a ROM image against the built-in lists.
-QStringList romDumpCheckLines(const uint8_t *image, size_t size, bool gba);
+// Log lines for a ROM image against the built-in lists; digests, when
+// given, must be those of the whole image.
+QStringList romDumpCheckLines(const uint8_t *image, size_t size, bool gba,
+                              const ImageDigests *digests = nullptr);

@@ -200,6 +200,9 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
         worker.flash16Bit = probeGbFlashChip([&out](const QString &text) { out.line(text); });
     if (texts.backsUpSave && boardFound)
         worker.cartridgeName = cartridgeNameForBackup(gba, request.autoDetect ? &found : nullptr);
+    // The board was found and its bus mode entered just now, for this
+    // operation: the worker need not do either again.
+    worker.boardReady = boardFound;
 
     int exitCode = ExitFailure;
     QObject::connect(&worker, &FamicomThread::log, &app,

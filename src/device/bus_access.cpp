@@ -12,16 +12,18 @@ BusAccessTable &busAccess() {
 namespace {
 
 // The board switches bus on the select frame and powers the slot up on the
-// init frame; only the init frame's delivery tells whether it is ready.
+// init frame. Both travel in one command-file write, select first: each
+// write is a USB round trip, and the write's delivery tells whether the
+// slot is ready.
 int enterMode(uint8_t selectCode, uint8_t initGroup, void (*fillSlots)()) {
-    uint8_t frame[kFrameSize] = {};
-    frame[kFrameGroupOffset] = GroupBoard;
-    frame[kFrameCodeOffset] = selectCode;
-    (void)sendFrames(frame, kFrameSize);
+    uint8_t frames[2 * kFrameSize] = {};
+    frames[kFrameGroupOffset] = GroupBoard;
+    frames[kFrameCodeOffset] = selectCode;
+    uint8_t *init = frames + kFrameSize;
+    init[kFrameGroupOffset] = initGroup;
+    init[kFrameCodeOffset] = CmdGbInit; // CmdGbaInit has the same code
     fillSlots();
-    frame[kFrameGroupOffset] = initGroup;
-    frame[kFrameCodeOffset] = CmdGbInit; // CmdGbaInit has the same code
-    return sendFrames(frame, kFrameSize);
+    return sendFrames(frames, sizeof frames) != 0 ? static_cast<int>(kFrameSize) : 0;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Finding the board among the drives, and the three channel files on it.
 #include "device/device_link.h"
 
+#include "device/frames.h"
 #include "device/platform/platform.h"
 
 #include <cstdio>
@@ -69,6 +70,10 @@ int readUnbuffered(const char *path, void *dst, uint32_t len, uint32_t offset) {
     if (dst == nullptr) {
         return 0;
     }
+    // Held bus writes set up what this read sees: they go first.
+    if (sendHeldFrames() == 0) {
+        return 0;
+    }
     platform::FileHandle file = platform::openUnbuffered(path);
     if (file == nullptr) {
         return 0;
@@ -92,7 +97,8 @@ int readUnbuffered(const char *path, void *dst, uint32_t len, uint32_t offset) {
                 result = static_cast<int>(len);
             }
         } else {
-            uint8_t bounce[kBounceSize];
+            // Sector-aligned, so that the read needs no second bounce below.
+            alignas(kBounceSize) uint8_t bounce[kBounceSize];
             // A short delivery must not pass stale bounce bytes off as data.
             if (platform::readFile(file, bounce, kBounceSize, &done) && done >= skip + len) {
                 std::memcpy(dst, bounce + skip, len);

@@ -4,6 +4,7 @@
 #include "device/device_link.h"
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -22,6 +23,25 @@ constexpr std::array<uint16_t, 256> makeCrcTable() {
 }
 
 constexpr std::array<uint16_t, 256> kCrcTable = makeCrcTable();
+
+struct HeldFrames {
+    bool on = false;
+    std::vector<uint8_t> frames;
+};
+
+HeldFrames &held() {
+    static HeldFrames state;
+    return state;
+}
+
+int writeCommandFile(uint8_t *buffer, uint32_t len) {
+    for (uint32_t start = 0; start + kFrameSize <= len; start += kFrameSize) {
+        stampFrame(buffer + start);
+    }
+    char path[256];
+    channelPath(path, kCommandFile);
+    return writeWholeFile(path, buffer, len);
+}
 static_assert(kCrcTable[1] == 0x1021 && kCrcTable[255] == 0x1EF0, "CRC-16/XMODEM table");
 
 } // namespace
@@ -51,10 +71,44 @@ bool frameIsValid(const uint8_t *frame) {
 }
 
 int sendFrames(uint8_t *buffer, uint32_t len) {
+    std::vector<uint8_t> &waiting = held().frames;
+    if (waiting.empty()) {
+        return writeCommandFile(buffer, len);
+    }
+    // The caller's frames are stamped in place, as without anything held.
     for (uint32_t start = 0; start + kFrameSize <= len; start += kFrameSize) {
         stampFrame(buffer + start);
     }
-    char path[256];
-    channelPath(path, kCommandFile);
-    return writeWholeFile(path, buffer, len);
+    std::vector<uint8_t> joined;
+    joined.swap(waiting);
+    joined.insert(joined.end(), buffer, buffer + len);
+    const int written = writeCommandFile(joined.data(), static_cast<uint32_t>(joined.size()));
+    return written != 0 ? static_cast<int>(len) : 0;
+}
+
+void holdBusWrites() {
+    held().on = true;
+}
+
+int releaseBusWrites() {
+    held().on = false;
+    return sendHeldFrames();
+}
+
+bool busWritesHeld() {
+    return held().on;
+}
+
+int queueHeldFrames(const uint8_t *frames, uint32_t len) {
+    held().frames.insert(held().frames.end(), frames, frames + len);
+    return static_cast<int>(len);
+}
+
+int sendHeldFrames() {
+    std::vector<uint8_t> waiting;
+    waiting.swap(held().frames);
+    if (waiting.empty()) {
+        return 1;
+    }
+    return writeCommandFile(waiting.data(), static_cast<uint32_t>(waiting.size())) != 0 ? 1 : 0;
 }

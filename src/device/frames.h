@@ -72,3 +72,17 @@ bool frameIsValid(const uint8_t *frame);
 // Stamps every frame of buffer (len = 512 * n) and writes it to the board's
 // command file in one create-always write. Returns len, or 0 on failure.
 int sendFrames(uint8_t *buffer, uint32_t len);
+
+// Bus writes held back to share a round trip. While held, writeGbBytes
+// queues its frames instead of writing them; the next command write takes
+// them in front of its own frames, in the order they were made, and any
+// read first sends them on their own. A GB flash program request per bank
+// is then one write with the bank select that precedes it.
+void holdBusWrites();
+// Ends the hold and sends whatever still waits. 1, or 0 when that failed.
+int releaseBusWrites();
+bool busWritesHeld();
+// Queues len bytes of frames (len = 512 * n). Returns len.
+int queueHeldFrames(const uint8_t *frames, uint32_t len);
+// Sends the queued frames alone, if any. 1, or 0 when that failed.
+int sendHeldFrames();

@@ -136,6 +136,9 @@ int writeGbBytes(const uint32_t *addresses, const uint32_t *values, uint32_t cou
         putLe16(frame + kGbAddressOffset, addresses[k]);
         frame[kGbValueOffset] = static_cast<uint8_t>(values[k] & 0xFF);
     }
+    if (busWritesHeld()) {
+        return queueHeldFrames(buffer.data(), static_cast<uint32_t>(buffer.size()));
+    }
     return sendFrames(buffer.data(), static_cast<uint32_t>(buffer.size()));
 }
 

@@ -109,6 +109,9 @@ SQInteger readNative(HSQUIRRELVM vm, BusTransfer routine, const TransferRule &ru
         if (delivered < 0 || static_cast<uint32_t>(delivered) < wanted) {
             return sq_throwerror(vm, kReadError);
         }
+        if (context->received) {
+            context->received(static_cast<size_t>(context->transferred) + skip, wanted);
+        }
     }
     context->transferred += static_cast<int>(call.length);
     context->setProgress(context->transferred, context->*rule.progressTotal);

@@ -4,6 +4,8 @@
 // front end and a test can drive it directly.
 #pragma once
 
+#include "script/transfer_buffer.h"
+
 #include <QString>
 
 #include <chrono>
@@ -49,7 +51,7 @@ struct OperationContext {
     int flash16Bit = 0;
     bool verify = false;
     QString scriptPath;
-    std::vector<uint8_t> buffer;
+    TransferBuffer buffer;
     // Bytes moved between the board and the buffer, in both directions.
     int transferred = 0;
     // Reads that end at or below this buffer position are counted but not
@@ -68,6 +70,9 @@ struct OperationContext {
     ReadTally backup;
     // Time spent waiting for a chip erase, when no bytes move.
     int64_t eraseWaitNanoseconds = 0;
+    // Told of every read that delivered bytes into buffer[from, from + size),
+    // in the order they arrive; may be left empty.
+    std::function<void(size_t from, size_t size)> received;
 
     // True once the user asked the run to stop; may be left empty.
     std::function<bool()> cancelRequested;

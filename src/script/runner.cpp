@@ -1,6 +1,7 @@
 #include "script/runner.h"
 
 #include "device/bus_access.h"
+#include "device/frames.h"
 #include "device/transfers.h"
 #include "script/natives.h"
 #include "script/operation.h"
@@ -177,7 +178,7 @@ bool compareReadBack(HSQUIRRELVM vm, OperationContext *context, const char *dump
                      int32_t from, bool sayOk) {
     const auto mask = static_cast<uint8_t>(
         context->operation == OpGbWriteSave ? scriptInteger(vm, "save_compare_mask", 0xFF) : 0xFF);
-    std::vector<uint8_t> other(context->buffer.size(), 0);
+    TransferBuffer other(context->buffer.size(), 0);
     context->buffer.swap(other); // the natives now fill a cleared buffer
     const int movedBefore = context->transferred;
     context->transferred = 0;
@@ -290,8 +291,16 @@ bool dispatchOperation(HSQUIRRELVM vm, OperationContext *context) {
             return false;
         }
         say(context, QObject::tr("Erase flash chip finish."));
-        return runPass(vm, context, "cpu_flash", context->romSize,
-                       QObject::tr("Start flash ROM..."), QObject::tr("Flash ROM finish.")) &&
+        say(context, QObject::tr("Start flash ROM..."));
+        const int before = context->transferred;
+        // Each bank's select rides in the same command write as its program
+        // frames: one round trip per bank instead of two.
+        holdBusWrites();
+        const bool programmed =
+            callEntry(vm, context, "cpu_flash", context->romSize, context->romSize);
+        const bool ok = releaseBusWrites() != 0 && programmed;
+        say(context, QObject::tr("Flash ROM finish."));
+        return ok && movedAll(context, before, context->romSize) &&
                checkWritten(vm, context, "cpu_dump", context->romSize);
     }
     default:

@@ -22,6 +22,10 @@ public:
     // What the header calls the cartridge; a save write's backup is filed
     // under it (under the system's name when empty).
     QString cartridgeName;
+    // Set by a front end that found the board and entered this operation's
+    // bus mode right before start(): the run then skips both. Cleared by
+    // the run, so it holds for one run only.
+    bool boardReady = false;
 
 signals:
     void log(QString text);

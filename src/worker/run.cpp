@@ -38,17 +38,21 @@ bool writesOutputFile(int operation) {
            operation == OpGbaDumpSave;
 }
 
+// Chosen for every GBA run; a pair that names no mode keeps the SRAM
+// routines the mode entry installed.
+void chooseSaveMode(FamicomThread *worker) {
+    const int mode = saveModeFor(worker->gbaRamType, static_cast<uint32_t>(worker->ramSize));
+    if (mode >= 0) {
+        selectSaveMode(mode);
+    }
+}
+
 bool enterBusMode(FamicomThread *worker) {
     if (worker->operation > OpGbWriteSave) {
         if (enterGbaMode() == 0) {
             return false;
         }
-        // Chosen for every GBA run; a pair that names no mode keeps the SRAM
-        // routines the mode entry installed.
-        const int mode = saveModeFor(worker->gbaRamType, static_cast<uint32_t>(worker->ramSize));
-        if (mode >= 0) {
-            selectSaveMode(mode);
-        }
+        chooseSaveMode(worker);
         return true;
     }
     return enterGbMode() != 0;
@@ -227,15 +231,22 @@ bool writeOutput(FamicomThread *worker, QSaveFile &file) {
     return true;
 }
 
-void logDumpChecks(FamicomThread *worker);
+void logDumpChecks(FamicomThread *worker, const ImageDigester &digester);
 
 // scriptTime: how long the runner took, left at 0 when it was never called.
 bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
-    if (findDevice(0) == 0) {
+    // Each discovery and mode entry is a USB round trip or two; a front end
+    // that has just done both for this operation says so, once.
+    const bool boardReady = worker->boardReady;
+    worker->boardReady = false;
+    if (boardReady) {
+        if (worker->operation > OpGbWriteSave) {
+            chooseSaveMode(worker);
+        }
+    } else if (findDevice(0) == 0) {
         emit worker->log(FamicomThread::tr("Can not found device."));
         return false;
-    }
-    if (!enterBusMode(worker)) {
+    } else if (!enterBusMode(worker)) {
         emit worker->log(FamicomThread::tr("Initialize device error."));
         return false;
     }
@@ -249,7 +260,9 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     if (worker->operation == OpGbFlashRom && !fitsFlashChip(worker, wanted)) {
         return false;
     }
-    worker->buffer.assign(static_cast<size_t>(size), 0);
+    // Not zero-filled: the script or the input file fills every byte, and a
+    // run that moves less fails before anything is written.
+    worker->buffer.resize(static_cast<size_t>(size));
 
     if (readsInputFile(worker->operation) && !readInput(worker, wanted)) {
         return false;
@@ -260,6 +273,18 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
         if (!output) {
             return false;
         }
+    }
+    const bool romDump = worker->operation == OpGbDumpRom || worker->operation == OpGbaDumpRom;
+    // The dump's digests follow the reads while the bytes are still in the
+    // cache. A read out of order (no script of ours makes one) leaves the
+    // digester behind, and the checks then go over the finished image.
+    ImageDigester digester;
+    if (romDump) {
+        worker->received = [worker, &digester](size_t from, size_t size) {
+            if (from == digester.bytesAdded()) {
+                digester.add(worker->buffer.data() + from, size);
+            }
+        };
     }
     QElapsedTimer clock;
     clock.start();
@@ -277,23 +302,27 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     const bool scriptOk = runOperationScript(worker);
     worker->transferred += backupMoved;
     scriptTime = clock.nsecsElapsed();
+    worker->received = nullptr;
     if (!scriptOk) {
         return false;
     }
     if (output && !writeOutput(worker, *output)) {
         return false;
     }
-    if (worker->operation == OpGbDumpRom || worker->operation == OpGbaDumpRom) {
-        logDumpChecks(worker);
+    if (romDump) {
+        logDumpChecks(worker, digester);
     }
     return true;
 }
 
 // What the image says about itself, for spotting a dirty contact. It never
 // changes the outcome: the file is written by then.
-void logDumpChecks(FamicomThread *worker) {
-    const QStringList lines = romDumpCheckLines(worker->buffer.data(), worker->buffer.size(),
-                                                worker->operation == OpGbaDumpRom);
+void logDumpChecks(FamicomThread *worker, const ImageDigester &digester) {
+    const bool whole = digester.bytesAdded() == worker->buffer.size();
+    const ImageDigests digests = whole ? digester.digests() : ImageDigests{};
+    const QStringList lines =
+        romDumpCheckLines(worker->buffer.data(), worker->buffer.size(),
+                          worker->operation == OpGbaDumpRom, whole ? &digests : nullptr);
     for (const QString &line : lines) {
         emit worker->log(line);
     }
@@ -349,7 +378,7 @@ void FamicomThread::run() {
     const bool ok = runSteps(this, scriptTime);
     logTransferRate(this, scriptTime);
 
-    std::vector<uint8_t>().swap(buffer);
+    TransferBuffer().swap(buffer);
     emit set_progress(1, 1);
     emit error(ok ? 1 : 0);
 }

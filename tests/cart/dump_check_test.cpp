@@ -46,6 +46,34 @@ TEST(DumpCheck, DigestsMatchPublishedVectors) {
                            "Not in the known-good list (CRC32 352441C2)"}));
 }
 
+// Fed as a dump arrives, in pieces of any size, the digests are those of the
+// whole image; asking midway does not disturb what follows.
+TEST(DumpCheck, DigestsFedPieceByPieceEqualTheWholeImages) {
+    std::vector<uint8_t> image(300000);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
+    const ImageDigests whole = imageDigests(image.data(), image.size());
+    EXPECT_EQ(whole.crc32, imageCrc32(image.data(), image.size()));
+    EXPECT_EQ(
+        QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(whole.sha1), 20).toHex()),
+        sha1Text(image));
+    for (const size_t piece : {size_t{1}, size_t{63}, size_t{64}, size_t{4096}, size_t{65537}}) {
+        SCOPED_TRACE(piece);
+        ImageDigester digester;
+        for (size_t at = 0; at < image.size(); at += piece) {
+            digester.add(image.data() + at, std::min(piece, image.size() - at));
+            if (at == 128 * piece)
+                (void)digester.digests();
+        }
+        EXPECT_EQ(digester.bytesAdded(), image.size());
+        const ImageDigests fed = digester.digests();
+        EXPECT_EQ(fed.crc32, whole.crc32);
+        EXPECT_TRUE(std::equal(fed.sha1, fed.sha1 + 20, whole.sha1));
+    }
+    const ImageDigests lines = imageDigests(image.data(), image.size());
+    EXPECT_EQ(romDumpCheckLines(image.data(), image.size(), true, &lines), linesFor(image, true));
+}
+
 std::vector<uint8_t> gbImage() {
     testcart::GbCartSpec spec;
     spec.cartType = 0x1B; // MBC5+RAM+BATTERY

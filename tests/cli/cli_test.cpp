@@ -468,6 +468,91 @@ TEST_F(Cli, FlashIsVerifiedUnlessNoVerifyIsGiven) {
     }
 }
 
+// Lines of the board's log that start with prefix.
+int countLines(const QString &log, const QString &prefix) {
+    int count = 0;
+    for (const QString &line : log.split('\n'))
+        count += line.startsWith(prefix) ? 1 : 0;
+    return count;
+}
+
+QString readText(const std::string &path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Every round trip is a USB command's worth of waiting on a real board. A
+// dump or a save read costs one discovery read, one mode-entry write (select
+// and init together), and per block its select or address write and its
+// read (one round trip per 64 KiB); nothing is found or entered twice.
+TEST_F(Cli, DumpsAndSaveReadsCostTheFewestRoundTrips) {
+    const std::string gb = write("trips.gb", gbCart()); // 128 KiB ROM, 32 KiB RAM
+    const std::string gba = write("trips.gba", listedGbaCart());
+    struct Case {
+        const char *name;
+        std::vector<std::string> board;
+        QStringList arguments;
+        int roundTrips;
+    };
+    const Case cases[] = {
+        // 8 banks of select and read, then bank 1 selected again.
+        {"gb dump", {"--gb", gb}, {"dump-rom", "--rom-size", "131072"}, 1 + 1 + 8 * 2 + 1},
+        // RAM enabled, 4 banks of select and read, RAM disabled.
+        {"gb save", {"--gb", gb}, {"read-save", "--ram-size", "32768"}, 1 + 1 + 1 + 4 * 2 + 1},
+        // One address command and 16 transfers of 64 KiB.
+        {"gba dump",
+         {"--gba", gba, "--save-type", "flash128"},
+         {"dump-rom", "--system", "gba", "--rom-size", "1048576"},
+         1 + 1 + 1 + 16},
+        // 32 commands of a 4 KiB read each.
+        {"gba flash save",
+         {"--gba", gba, "--save-type", "flash128"},
+         {"read-save", "--system", "gba", "--save-type", "flash", "--ram-size", "131072"},
+         1 + 1 + 32 * 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string log = path(std::string(c.name) + ".log");
+        std::vector<std::string> options = c.board;
+        options.insert(options.end(), {"--log", log});
+        testcart::BoardMount board(options);
+        QStringList arguments = c.arguments;
+        arguments.insert(1, QString::fromStdString(path("out.bin")));
+        const CliResult result = runCli(arguments, board.drivesEntry());
+        EXPECT_EQ(result.exitCode, 0) << describe(result);
+        EXPECT_EQ(board.unmount(), "");
+        // "usb: N round trips (...)", the board's count at unmount.
+        const QString text = readText(log);
+        const QRegularExpressionMatch total =
+            QRegularExpression("^usb: (\\d+) round trips", QRegularExpression::MultilineOption)
+                .match(text);
+        ASSERT_TRUE(total.hasMatch()) << text.toStdString();
+        EXPECT_EQ(total.captured(1).toInt(), c.roundTrips) << text.toStdString();
+    }
+}
+
+// Programming a flash cartridge sends each bank's select in the same
+// command write as the bank's program frames: one write per bank.
+TEST_F(Cli, FlashProgramsEachBankInOneCommandWrite) {
+    const std::string rom = write("banks.gb", testcart::buildSaveImage(65536, 9));
+    const std::string log = path("flash.log");
+    testcart::BoardMount board(
+        {"--gb-flash", "64K", "--flash-width", "8", "--erase-ms", "10", "--log", log});
+    const CliResult result =
+        runCli({"flash", QString::fromStdString(rom), "--rom-size", "65536", "--no-verify"},
+               board.drivesEntry());
+    EXPECT_EQ(result.exitCode, 0) << describe(result);
+    EXPECT_EQ(board.unmount(), "");
+    const QString text = readText(log);
+    // Mode entry; width query (select, read, reset) by the front end; key
+    // request; size query by the worker (select, read, reset); chip erase;
+    // four banks, each select riding with its program frames; bank 1
+    // selected again; then the closing read-back of the last block walks the
+    // four banks and selects bank 1 again.
+    EXPECT_EQ(countLines(text, "usb write CMD.CMD offset=0x0 "), 1 + 2 + 1 + 2 + 1 + 4 + 1 + 5)
+        << text.toStdString();
+}
+
 std::vector<uint8_t> sha1Of(const std::vector<uint8_t> &image) {
     const QByteArray bytes(reinterpret_cast<const char *>(image.data()), int(image.size()));
     const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);

@@ -12,10 +12,17 @@ protected:
     }
 };
 
-TEST_F(BusModes, EntriesEndWithTheInitFrameAndFillTheirSlotsOnly) {
+// Select and init travel in one write, select first: one round trip.
+Bytes entryFrames(uint8_t select, uint8_t group) {
+    Bytes frames = ExpectedFrame(GroupBoard, select).stamped();
+    const Bytes init = ExpectedFrame(group, CmdGbInit).stamped();
+    frames.insert(frames.end(), init.begin(), init.end());
+    return frames;
+}
+
+TEST_F(BusModes, EntriesSendSelectAndInitInOneWriteAndFillTheirSlotsOnly) {
     ASSERT_EQ(enterGbMode(), 512);
-    EXPECT_EQ(commandFile(), ExpectedFrame(GroupGb, CmdGbInit).stamped())
-        << "the init frame replaces the select frame";
+    EXPECT_EQ(commandFile(), entryFrames(CmdSelectGb, GroupGb));
     BusAccessTable &t = busAccess();
     EXPECT_EQ(t.gbRead, &readGbBus);
     EXPECT_EQ(t.gbWrite, &writeGbBytes);
@@ -26,7 +33,7 @@ TEST_F(BusModes, EntriesEndWithTheInitFrameAndFillTheirSlotsOnly) {
 
     selectFlashVariant(1);
     ASSERT_EQ(enterGbaMode(), 512);
-    EXPECT_EQ(commandFile(), ExpectedFrame(GroupGba, CmdGbaInit).stamped());
+    EXPECT_EQ(commandFile(), entryFrames(CmdSelectGba, GroupGba));
     EXPECT_EQ(t.gbaRomRead, &readGbaRom);
     EXPECT_EQ(t.gbaSaveRead, &readGbaSram);
     EXPECT_EQ(t.gbaSaveWrite, &writeGbaSram);

@@ -282,7 +282,8 @@ TEST(CommandWrites, ReachTheDeviceBeforeTheWriteReturns) {
     EXPECT_EQ(writeGbaSram(0, save.data(), 1024), 4 * 512);
     EXPECT_EQ(posix.syncedSizes, std::vector<off_t>{4 * 512}) << "once, after the last frame";
     EXPECT_EQ(enterGbMode(), 512);
-    EXPECT_EQ(posix.syncedSizes.size(), 3u) << "select and init: one sync each";
+    EXPECT_EQ(posix.syncedSizes, (std::vector<off_t>{4 * 512, 2 * 512}))
+        << "select and init: one write, one sync";
 
     posix.failWith = EIO;
     EXPECT_EQ(enterGbaMode(), 0) << "a command that could not be pushed through was not given";

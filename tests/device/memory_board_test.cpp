@@ -87,8 +87,8 @@ TEST_F(OnMemoryBoard, WholeDumpsEqualTheImage) {
             ASSERT_EQ(readGbBus(0x4000, dump.data() + bank * 0x4000, 0x4000), 0x4000);
         }
         EXPECT_TRUE(dump == gbRom) << "GB dump differs from the image";
-        EXPECT_EQ(board.commandWrites().size(), 2 + gbRom.size() / 0x4000 - 1)
-            << "mode entry, then one bank switch per bank";
+        EXPECT_EQ(board.commandWrites().size(), 1 + gbRom.size() / 0x4000 - 1)
+            << "mode entry in one write, then one bank switch per bank";
     }
 
     testcart::GbaCartSpec gba;

@@ -177,3 +177,76 @@ TEST_F(Sequences, AShortCommandWriteIsAFailure) {
 }
 
 } // namespace
+
+namespace {
+
+Bytes frameAt(const Bytes &file, size_t index) {
+    const auto start = file.begin() + static_cast<std::ptrdiff_t>(index * kFrameSize);
+    return Bytes(start, start + kFrameSize);
+}
+
+Bytes busWriteFrame(uint32_t address, uint8_t value) {
+    Bytes frame(kFrameSize, 0);
+    frame[kFrameGroupOffset] = GroupGb;
+    frame[kFrameCodeOffset] = CmdGbBusWrite;
+    frame[3] = static_cast<uint8_t>(address & 0xFF);
+    frame[4] = static_cast<uint8_t>(address >> 8);
+    frame[5] = value;
+    stampFrame(frame.data());
+    return frame;
+}
+
+} // namespace
+
+// While bus writes are held, a bank select rides in the program request's
+// write, in front of it; a read sends what waits first; releasing sends the
+// rest; a failed shared write fails the request.
+TEST_F(Sequences, HeldBusWritesTravelWithTheNextCommandInOrder) {
+    const Bytes bank = pattern(16384, 7);
+    board().files["E:\\DUMP.ROM"] = pattern(0x8000, 2);
+    setWriteKey(reinterpret_cast<const uint8_t *>("0123456789abcdef"));
+    const uint32_t selects[2] = {0x2000, 0x3000};
+    const uint32_t values[2] = {0x05, 0x00};
+
+    holdBusWrites();
+    ASSERT_TRUE(busWritesHeld());
+    EXPECT_EQ(writeGbBytes(selects, values, 2), 2 * 512) << "queued counts as taken";
+    EXPECT_TRUE(board().writes.empty());
+    const uint32_t one[1] = {0x2000};
+    const uint32_t six[1] = {0x06};
+    EXPECT_EQ(writeGbBytes(one, six, 1), 512);
+    EXPECT_EQ(writeGbFlash(0x4000, bank.data(), 16384), 35 * 512) << "the caller's frames only";
+    ASSERT_EQ(board().writes.size(), 1u) << "selects and program frames: one write";
+    const Bytes &shared = board().writes[0];
+    ASSERT_EQ(shared.size(), (3 + 35) * kFrameSize);
+    EXPECT_EQ(frameAt(shared, 0), busWriteFrame(0x2000, 0x05));
+    EXPECT_EQ(frameAt(shared, 1), busWriteFrame(0x3000, 0x00));
+    EXPECT_EQ(frameAt(shared, 2), busWriteFrame(0x2000, 0x06));
+    EXPECT_EQ(shared[3 * kFrameSize + kFrameCodeOffset], CmdGbFlashWrite);
+    EXPECT_TRUE(frameIsValid(shared.data() + 37 * kFrameSize));
+
+    board().events.clear();
+    EXPECT_EQ(writeGbBytes(one, six, 1), 512);
+    uint8_t probe[1] = {};
+    EXPECT_EQ(readGbBus(0, probe, 1), 1);
+    ASSERT_EQ(board().events.size(), 2u);
+    EXPECT_EQ(board().events[0], "write") << "the select reaches the board before the read";
+    EXPECT_EQ(board().writes.back(), busWriteFrame(0x2000, 0x06));
+
+    EXPECT_EQ(writeGbBytes(one, six, 1), 512);
+    const size_t before = board().writes.size();
+    EXPECT_EQ(releaseBusWrites(), 1);
+    EXPECT_FALSE(busWritesHeld());
+    ASSERT_EQ(board().writes.size(), before + 1) << "what still waits goes out at release";
+    EXPECT_EQ(releaseBusWrites(), 1) << "nothing waits: nothing to send, nothing failed";
+    EXPECT_EQ(board().writes.size(), before + 1);
+    EXPECT_EQ(writeGbBytes(one, six, 1), 512);
+    EXPECT_EQ(board().writes.size(), before + 2) << "no longer held: written at once";
+
+    holdBusWrites();
+    EXPECT_EQ(writeGbBytes(one, six, 1), 512);
+    board().failWrite = board().writeAttempts;
+    EXPECT_EQ(writeGbFlash(0x4000, bank.data(), 16384), 0);
+    EXPECT_EQ(releaseBusWrites(), 1) << "the failed write took the held frames with it";
+    EXPECT_EQ(board().writes.size(), before + 2);
+}

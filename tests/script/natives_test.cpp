@@ -225,7 +225,7 @@ TEST_F(NativesTest, GbaReadIsCappedAtOneMebibyte) {
 
 TEST_F(NativesTest, GbaSaveAddressesAreTheLow32Bits) {
     ASSERT_NE(enterGbaMode(), 0);
-    context.buffer = pattern(0x2000, 5);
+    context.buffer = transferBuffer(pattern(0x2000, 5));
     ASSERT_TRUE(run("gba_ram_write(h, 0x100000100, 256)"));
     EXPECT_TRUE(log.lines().isEmpty());
     const auto frames = board.frames();
@@ -286,7 +286,7 @@ TEST_F(NativesTest, CpuWriteCollectsAtMostEightCompletePairs) {
 }
 
 TEST_F(NativesTest, GbRamWriteOffsetAndBusAddressNameTheSameByte) {
-    context.buffer = pattern(0x2000, 2);
+    context.buffer = transferBuffer(pattern(0x2000, 2));
     ASSERT_TRUE(run("ram_write(h, 0x0010, 16)"));
     const auto first = board.frames();
     ASSERT_TRUE(run("ram_write(h, 0xA010, 16)"));
@@ -305,7 +305,7 @@ TEST_F(NativesTest, GbRamWriteOffsetAndBusAddressNameTheSameByte) {
 }
 
 TEST_F(NativesTest, RomFlashCfgLooksOnlyAtBitZero) {
-    context.buffer = pattern(0x10000, 4);
+    context.buffer = transferBuffer(pattern(0x10000, 4));
     ASSERT_TRUE(run("rom_flash_cfg(h, 3); rom_write(h, 0, 16)"));
     EXPECT_EQ(busAccess().gbFlashWrite, writeGbFlashAlt);
     ASSERT_EQ(board.frames().size(), 1u);
@@ -336,7 +336,7 @@ TEST_F(NativesTest, TransfersBeyondTheBufferMoveNothing) {
         EXPECT_EQ(log.lines(), QStringList{"E:transfer exceeds buffer"});
         EXPECT_FALSE(board.hasCommandFile());
         EXPECT_EQ(context.transferred, 16);
-        EXPECT_EQ(context.buffer, Bytes(32, 0xEE));
+        EXPECT_EQ(bytesOf(context.buffer), Bytes(32, 0xEE));
     }
     ASSERT_NE(enterGbMode(), 0);
     ASSERT_TRUE(run("cpu_read(h, 0, 16)"));
@@ -363,7 +363,7 @@ TEST_F(NativesTest, ShortReadsFailWithoutAdvancing) {
 
 // A write the board did not take does not count as written.
 TEST_F(NativesTest, RefusedWritesFailWithoutAdvancing) {
-    context.buffer = pattern(0x2000, 8);
+    context.buffer = transferBuffer(pattern(0x2000, 8));
     const char *calls[] = {"ram_write(h, 0, 16)", "rom_write(h, 0, 16)", "gba_ram_write(h, 0, 16)"};
     for (const char *call : calls) {
         SCOPED_TRACE(call);

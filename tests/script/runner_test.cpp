@@ -278,7 +278,7 @@ TEST_F(RunnerTest, SaveCompareMaskLimitsTheReadBack) {
         SCOPED_TRACE(c.verify + 2 * c.ok);
         log.clear();
         context.verify = c.verify;
-        context.buffer = pattern(0x8000);
+        context.buffer = transferBuffer(pattern(0x8000));
         for (uint8_t &cell : context.buffer) {
             cell |= 0x0F; // the window reads 0xFF: low nibbles match, high ones do not
         }

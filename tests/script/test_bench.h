@@ -26,6 +26,14 @@ inline void PrintTo(const QString &text, std::ostream *out) {
 namespace testbench {
 
 using Bytes = std::vector<uint8_t>;
+
+// An operation's buffer holding bytes, and the bytes a buffer holds.
+inline TransferBuffer transferBuffer(const Bytes &bytes) {
+    return TransferBuffer(bytes.begin(), bytes.end());
+}
+inline Bytes bytesOf(const TransferBuffer &buffer) {
+    return Bytes(buffer.begin(), buffer.end());
+}
 using Frame = std::array<uint8_t, 512>;
 
 // The shared temporary drive (V-DRIVER.DMP with the identification at

@@ -19,8 +19,12 @@ namespace platform {
 namespace {
 
 // Direct I/O wants buffers, positions and lengths in whole logical blocks;
-// 4096 covers every block size in use.
+// 4096 covers every block size in use. A request in whole 512-byte sectors
+// is tried as it stands first (most USB disks take it, and a 2048-byte
+// request then costs 2048 bytes, not 4096), falling back to 4096 when the
+// device refuses it.
 constexpr uint32_t kDirectAlign = 4096;
+constexpr uint32_t kSectorAlign = 512;
 
 struct Drive {
     char letter;
@@ -476,10 +480,21 @@ bool PosixPlatform::readFile(FileHandle handle, void *dst, uint32_t len, uint32_
     PosixFile *file = posixFile(handle);
     *done = 0;
     const off_t at = static_cast<off_t>(file->position);
-    const bool aligned = at % kDirectAlign == 0 && len % kDirectAlign == 0 &&
-                         reinterpret_cast<uintptr_t>(dst) % kDirectAlign == 0;
+    const auto alignedTo = [&](uint32_t unit) {
+        return at % unit == 0 && len % unit == 0 && reinterpret_cast<uintptr_t>(dst) % unit == 0;
+    };
+    const bool aligned = alignedTo(kDirectAlign);
     ssize_t got = -1;
-    if (file->direct && !aligned) {
+    if (file->direct && !aligned && alignedTo(kSectorAlign)) {
+        got = preadFully(file->fd, dst, len, at);
+        // Refused (EINVAL): read through whole blocks below.
+        if (got < 0 && errno != EINVAL) {
+            return false;
+        }
+    }
+    if (got >= 0) {
+        // Done in whole sectors above.
+    } else if (file->direct && !aligned) {
         // Read whole aligned blocks around the request and copy it out.
         const off_t start = at - at % kDirectAlign;
         const size_t lead = static_cast<size_t>(at - start);
