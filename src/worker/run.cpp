@@ -7,6 +7,7 @@
 #include "device/write_cipher.h"
 #include "dump_check.h"
 #include "script/runner.h"
+#include "worker/save_clock.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -225,6 +226,7 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     if (readsInputFile(worker->operation) && !readInput(worker, wanted)) {
         return false;
     }
+    prepareSaveClock(worker);
     std::unique_ptr<QSaveFile> output;
     if (writesOutputFile(worker->operation)) {
         output = openOutput(worker);
@@ -239,6 +241,7 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     if (!scriptOk) {
         return false;
     }
+    finishSaveClock(worker);
     if (output && !writeOutput(worker, *output)) {
         return false;
     }
