@@ -2,7 +2,7 @@
 // O_DIRECT, clean unmount.
 #include "board_mount.h"
 #include "cart_builder.h"
-#include "frames.h"
+#include "device/frames.h"
 
 #include <gtest/gtest.h>
 

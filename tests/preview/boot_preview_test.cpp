@@ -1,8 +1,8 @@
 // The boot preview of tiny ROMs that draw a known picture: the frame after
 // three seconds of game time compared with that picture, and a ROM that
 // draws nothing told apart.
-#include "boot_preview.h"
-#include "frame_check.h"
+#include "preview/boot_preview.h"
+#include "preview/frame_check.h"
 #include "test_roms.h"
 
 #include <gtest/gtest.h>

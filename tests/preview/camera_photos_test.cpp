@@ -1,7 +1,7 @@
 // The camera album decoded from a save built here: photos in album order,
 // deleted slots left out, every pixel where the camera put it.
-#include "camera_photos.h"
 #include "cart_builder.h"
+#include "preview/camera_photos.h"
 #include "test_roms.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // board dumped, backed up and restored byte for byte, its photos exported,
 // and the boot preview written after a dump and on its own.
 #include "board_mount.h"
-#include "boot_preview.h"
-#include "camera_photos.h"
 #include "cart_builder.h"
+#include "preview/boot_preview.h"
+#include "preview/camera_photos.h"
 #include "test_roms.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // The pictures under the main tab's log: a finished ROM dump shows its boot
 // preview, a dump that draws nothing is reported, and a camera save just
 // read offers its photos for export.
-#include "boot_preview.h"
 #include "cart_builder.h"
-#include "console.h"
-#include "famicom_thread.h"
-#include "main_tab.h"
-#include "run_pictures.h"
+#include "preview/boot_preview.h"
 #include "test_roms.h"
+#include "ui/console.h"
+#include "ui/main_tab.h"
+#include "ui/run_pictures.h"
+#include "worker/famicom_thread.h"
 
 #include <QComboBox>
 #include <QDir>
