@@ -163,7 +163,7 @@
     </message>
     <message>
         <source> (halted)</source>
-        <translation>（已停止）</translation>
+        <translation> （已停止）</translation>
     </message>
 </context>
 <context>

@@ -163,7 +163,7 @@
     </message>
     <message>
         <source> (halted)</source>
-        <translation>（停止中）</translation>
+        <translation> （停止中）</translation>
     </message>
 </context>
 <context>
