@@ -7,12 +7,18 @@
 //   0x4000-0x5FFF  RAMB   0x00-0x07 RAM bank; 0x08-0x0C map a clock register instead
 //   0x6000-0x7FFF  latch  0 then 1 copies the clock into its registers
 //
-// The save image holds the RAM banks only; the clock is not part of it.
+// save_dump and save_write move the RAM banks; clock_dump and clock_write the
+// five clock registers (types 0Fh/10h), which travel in the buffer after the
+// RAM image: seconds, minutes, hours, day bits 0-7, day-high (bit 0 day bit 8,
+// bit 6 halt, bit 7 day carry).
 
 const ROM_BANK = 0x4000;
 const RAM_BANK = 0x2000;
 const ROM_MAX = 0x400000;
 const RAM_MAX = 0x10000;
+const CLOCK_FIRST = 0x08; // RAMB value of the seconds register
+const CLOCK_REGISTERS = 5;
+const CLOCK_HALT = 0x40;  // day-high bit 6
 
 function fail(text) {
     throw "gb_mbc3: " + text;
@@ -66,6 +72,29 @@ function save_write(h, size, unused) {
     for (local pos = 0; pos < size; pos += RAM_BANK) {
         cpu_write(h, 0x4000, pos / RAM_BANK);
         ram_write(h, 0xA000, size - pos < RAM_BANK ? size - pos : RAM_BANK);
+    }
+    cpu_write(h, 0x4000, 0x00, 0x0000, 0x00);
+}
+
+// Reading the registers needs a latch first: writing 0 then 1 to 0x6000
+// copies the running clock into them, all five at one instant.
+function clock_dump(h, unused1, unused2) {
+    cpu_write(h, 0x0000, 0x0A, 0x6000, 0x00, 0x6000, 0x01);
+    for (local r = 0; r < CLOCK_REGISTERS; r++) {
+        cpu_write(h, 0x4000, CLOCK_FIRST + r);
+        cpu_read(h, 0xA000, 1);
+    }
+    cpu_write(h, 0x4000, 0x00, 0x0000, 0x00);
+}
+
+// The clock is halted while its registers are set, so that no carry from a
+// second ticking over lands between two of them; day-high, written last,
+// brings back the halt state the buffer holds.
+function clock_write(h, unused1, unused2) {
+    cpu_write(h, 0x0000, 0x0A, 0x4000, CLOCK_FIRST + 4, 0xA000, CLOCK_HALT);
+    for (local r = 0; r < CLOCK_REGISTERS; r++) {
+        cpu_write(h, 0x4000, CLOCK_FIRST + r);
+        ram_write(h, 0xA000, 1);
     }
     cpu_write(h, 0x4000, 0x00, 0x0000, 0x00);
 }

@@ -172,6 +172,18 @@
         <source>; backup read %1 bytes in %2 s</source>
         <translation>；备份读取 %1 字节，用时 %2 秒</translation>
     </message>
+    <message>
+        <source>The file&apos;s clock could not be read; the cartridge&apos;s clock is left as it is.</source>
+        <translation>无法读取文件中的时钟；卡带的时钟保持不变。</translation>
+    </message>
+    <message>
+        <source>The %1 bytes after the save do not hold clock registers; the cartridge&apos;s clock is left as it is.</source>
+        <translation>存档之后的 %1 字节不是时钟寄存器；卡带的时钟保持不变。</translation>
+    </message>
+    <message>
+        <source>Clock: %1</source>
+        <translation>时钟：%1</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>
@@ -204,6 +216,17 @@
     <message>
         <source>&gt;Success!</source>
         <translation>&gt;成功！</translation>
+    </message>
+</context>
+<context>
+    <name>GbClock</name>
+    <message>
+        <source>day %1, %2:%3:%4</source>
+        <translation>第 %1 天，%2:%3:%4</translation>
+    </message>
+    <message>
+        <source> (halted)</source>
+        <translation> （已停止）</translation>
     </message>
 </context>
 <context>
@@ -601,6 +624,10 @@
     <message>
         <source>Erase flash chip failed.</source>
         <translation>擦除闪存芯片失败。</translation>
+    </message>
+    <message>
+        <source>The mapper script has no clock: the cartridge&apos;s clock is left out.</source>
+        <translation>映射脚本不支持时钟：卡带的时钟未被处理。</translation>
     </message>
 </context>
 <context>

@@ -172,6 +172,18 @@
         <source>; backup read %1 bytes in %2 s</source>
         <translation>、バックアップ用に %1 バイトを %2 秒で読み込み</translation>
     </message>
+    <message>
+        <source>The file&apos;s clock could not be read; the cartridge&apos;s clock is left as it is.</source>
+        <translation>ファイルの時計を読み取れませんでした。カートリッジの時計はそのままです。</translation>
+    </message>
+    <message>
+        <source>The %1 bytes after the save do not hold clock registers; the cartridge&apos;s clock is left as it is.</source>
+        <translation>セーブの後の %1 バイトは時計のレジスタではありません。カートリッジの時計はそのままです。</translation>
+    </message>
+    <message>
+        <source>Clock: %1</source>
+        <translation>時計：%1</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>
@@ -204,6 +216,17 @@
     <message>
         <source>&gt;Success!</source>
         <translation>&gt;成功しました！</translation>
+    </message>
+</context>
+<context>
+    <name>GbClock</name>
+    <message>
+        <source>day %1, %2:%3:%4</source>
+        <translation>%1 日目、%2:%3:%4</translation>
+    </message>
+    <message>
+        <source> (halted)</source>
+        <translation> （停止中）</translation>
     </message>
 </context>
 <context>
@@ -601,6 +624,10 @@
     <message>
         <source>Erase flash chip failed.</source>
         <translation>フラッシュチップの消去に失敗しました。</translation>
+    </message>
+    <message>
+        <source>The mapper script has no clock: the cartridge&apos;s clock is left out.</source>
+        <translation>マッパースクリプトは時計に対応していません。カートリッジの時計は扱いません。</translation>
     </message>
 </context>
 <context>

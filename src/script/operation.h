@@ -57,6 +57,10 @@ struct OperationContext {
     // Reads that end at or below this buffer position are counted but not
     // fetched: a write's closing check reads back only its last block.
     int fetchFrom = 0;
+    // A GB save read or write that also moves the cartridge's clock: its
+    // registers follow the RAM image in the buffer, and the script's
+    // clock_dump or clock_write moves them after the RAM.
+    bool cartClock = false;
 
     // Reads that check or keep what the cartridge holds rather than move the
     // data the user asked for. Counted in `transferred` too; the transfer
@@ -85,7 +89,9 @@ struct OperationContext {
             report->logLine(text);
     }
     void setProgress(int done, int total) const {
+        // Steps after the sized transfer (the clock) must not count past
+        // the end.
         if (report)
-            report->progress(done, total);
+            report->progress(done < total ? done : total, total);
     }
 };

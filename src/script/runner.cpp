@@ -165,6 +165,48 @@ SQInteger scriptInteger(HSQUIRRELVM vm, const char *name, SQInteger fallback) {
     return value;
 }
 
+// Whether the script defines a function of that name.
+bool scriptDefines(HSQUIRRELVM vm, const char *name) {
+    const SQInteger top = sq_gettop(vm);
+    sq_pushroottable(vm);
+    sq_pushstring(vm, name, -1);
+    const bool found = SQ_SUCCEEDED(sq_get(vm, -2)) && sq_gettype(vm, -1) == OT_CLOSURE;
+    sq_settop(vm, top);
+    return found;
+}
+
+// The clock registers of a cartridge with a clock (MBC3 + timer).
+constexpr int kClockRegisters = 5;
+
+// Moves the clock registers, which the buffer holds after the RAM image,
+// through the script's clock entry. A script without one (a controller
+// chosen by hand that knows no clock) leaves the clock out and says so.
+bool moveClock(HSQUIRRELVM vm, OperationContext *context, const char *entry) {
+    if (!scriptDefines(vm, entry)) {
+        say(context, QObject::tr("The mapper script has no clock: the cartridge's clock is left "
+                                 "out."));
+        context->cartClock = false;
+        return true;
+    }
+    // After a read-back `transferred` counts bytes moved, not a buffer
+    // position.
+    const int movedBefore = context->transferred;
+    context->transferred = context->ramSize;
+    const bool ok = callEntry(vm, context, entry, kClockRegisters, kClockRegisters);
+    const int moved = context->transferred - context->ramSize;
+    context->transferred = movedBefore + moved;
+    if (!ok) {
+        return false;
+    }
+    if (moved != kClockRegisters) {
+        say(context, QObject::tr("The script moved %1 bytes of the %2 asked.")
+                         .arg(moved)
+                         .arg(kClockRegisters));
+        return false;
+    }
+    return true;
+}
+
 // The most a write reads back when the user did not ask for verification.
 constexpr int kTailBlock = 0x1000;
 
@@ -224,9 +266,12 @@ bool checkWritten(HSQUIRRELVM vm, OperationContext *context, const char *dumpEnt
 }
 
 bool writeSave(HSQUIRRELVM vm, OperationContext *context) {
+    // The clock is set once the save is in place: a failed save write
+    // leaves it as it was.
     return runPass(vm, context, "save_write", context->ramSize, QObject::tr("Start write save..."),
                    QObject::tr("Write save finish.")) &&
-           checkWritten(vm, context, "save_dump", context->ramSize);
+           checkWritten(vm, context, "save_dump", context->ramSize) &&
+           (!context->cartClock || moveClock(vm, context, "clock_write"));
 }
 
 } // namespace
@@ -263,7 +308,8 @@ bool dispatchOperation(HSQUIRRELVM vm, OperationContext *context) {
     case OpGbDumpSave:
     case OpGbaDumpSave:
         return runPass(vm, context, "save_dump", context->ramSize,
-                       QObject::tr("Start dump save..."), QObject::tr("Dump save finish."));
+                       QObject::tr("Start dump save..."), QObject::tr("Dump save finish.")) &&
+               (!context->cartClock || moveClock(vm, context, "clock_dump"));
     case OpGbWriteSave:
         return writeSave(vm, context);
     case OpGbaWriteSave:

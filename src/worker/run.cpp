@@ -7,6 +7,7 @@
 #include "device/device_link.h"
 #include "device/write_cipher.h"
 #include "script/runner.h"
+#include "worker/save_clock.h"
 #include "worker/save_vault.h"
 
 #include <QByteArray>
@@ -267,6 +268,7 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     if (readsInputFile(worker->operation) && !readInput(worker, wanted)) {
         return false;
     }
+    prepareSaveClock(worker);
     std::unique_ptr<QSaveFile> output;
     if (writesOutputFile(worker->operation)) {
         output = openOutput(worker);
@@ -306,6 +308,7 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     if (!scriptOk) {
         return false;
     }
+    finishSaveClock(worker);
     if (output && !writeOutput(worker, *output)) {
         return false;
     }

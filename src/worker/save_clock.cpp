@@ -1,0 +1,112 @@
+#include "worker/save_clock.h"
+
+#include "cart/gb_clock.h"
+#include "device/bus_access.h"
+#include "worker/famicom_thread.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr uint32_t kCartTypeAddress = 0x0147;
+
+// Read from the cartridge itself, so that the clock comes along whichever
+// way the settings were chosen. Only MBC3 types carry a clock, and MBC3
+// always shows bank 0 at the header.
+bool cartridgeHasClock() {
+    const BusAccessTable &bus = busAccess();
+    uint8_t type = 0;
+    return bus.gbRead != nullptr && bus.gbRead(kCartTypeAddress, &type, 1) == 1 &&
+           gbTypeHasClock(type);
+}
+
+// The trailer after the RAM image in the input file, if the file is the
+// RAM's size plus a 44- or 48-byte trailer; a file of the RAM's size alone
+// has none.
+std::optional<GbClockTrailer> fileTrailer(FamicomThread *worker) {
+    const qint64 extra = QFileInfo(worker->fileName).size() - worker->ramSize;
+    if (extra != static_cast<qint64>(kGbClockTrailerSize) &&
+        extra != static_cast<qint64>(kGbClockShortTrailerSize)) {
+        return std::nullopt;
+    }
+    QFile file(worker->fileName);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly) && file.seek(worker->ramSize)) {
+        bytes = file.read(extra + 1);
+    }
+    if (bytes.size() != extra) {
+        emit worker->log(FamicomThread::tr("The file's clock could not be read; the cartridge's "
+                                           "clock is left as it is."));
+        return std::nullopt;
+    }
+    auto trailer =
+        decodeGbClockTrailer(reinterpret_cast<const uint8_t *>(bytes.constData()), bytes.size());
+    if (!trailer) {
+        emit worker->log(FamicomThread::tr("The %1 bytes after the save do not hold clock "
+                                           "registers; the cartridge's clock is left as it is.")
+                             .arg(extra));
+    }
+    return trailer;
+}
+
+GbClock bufferClock(const FamicomThread *worker) {
+    GbClock clock;
+    for (size_t i = 0; i < kGbClockRegisterCount; ++i) {
+        clock.registers[i] = worker->buffer[static_cast<size_t>(worker->ramSize) + i];
+    }
+    return clock;
+}
+
+void logClock(FamicomThread *worker, const GbClock &clock) {
+    emit worker->log(FamicomThread::tr("Clock: %1").arg(gbClockText(clock)));
+}
+
+} // namespace
+
+void prepareSaveClock(FamicomThread *worker) {
+    worker->cartClock = false;
+    if (worker->operation != OpGbDumpSave && worker->operation != OpGbWriteSave) {
+        return;
+    }
+    if (!cartridgeHasClock()) {
+        return;
+    }
+    const auto ramEnd = static_cast<size_t>(worker->ramSize);
+    if (worker->operation == OpGbDumpSave) {
+        worker->buffer.resize(ramEnd + kGbClockRegisterCount, 0);
+        worker->cartClock = true;
+        return;
+    }
+    const std::optional<GbClockTrailer> trailer = fileTrailer(worker);
+    if (!trailer) {
+        return;
+    }
+    // The cartridge's clock ran on while the save sat in the file; a halted
+    // one stood still.
+    const int64_t elapsed = QDateTime::currentSecsSinceEpoch() - trailer->unixTime;
+    const GbClock clock = advanceGbClock(trailer->clock, elapsed);
+    worker->buffer.resize(ramEnd);
+    worker->buffer.insert(worker->buffer.end(), clock.registers.begin(), clock.registers.end());
+    worker->cartClock = true;
+}
+
+void finishSaveClock(FamicomThread *worker) {
+    const bool read = worker->operation == OpGbDumpSave;
+    if (!worker->cartClock) {
+        // The room made for registers the script did not read.
+        if (read) {
+            worker->buffer.resize(static_cast<size_t>(worker->ramSize));
+        }
+        return;
+    }
+    const GbClock clock = bufferClock(worker);
+    logClock(worker, clock);
+    if (read) {
+        const std::vector<uint8_t> trailer =
+            encodeGbClockTrailer(clock, QDateTime::currentSecsSinceEpoch());
+        worker->buffer.resize(static_cast<size_t>(worker->ramSize));
+        worker->buffer.insert(worker->buffer.end(), trailer.begin(), trailer.end());
+    }
+}

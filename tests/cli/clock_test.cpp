@@ -1,0 +1,224 @@
+// The clock of an MBC3 + timer cartridge with its save, end to end: kavo-cli
+// reads and writes the save on the emulated board, whose clock is pinned
+// with --clock-epoch and persisted in its own save file's trailer.
+#include "board_mount.h"
+#include "cart_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CliResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliResult runCli(const QStringList &arguments, const std::string &drives) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
+    process.setProcessEnvironment(environment);
+    process.start(KAVO_CLI_PATH, arguments);
+    CliResult result;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        result.err = "kavo-cli did not finish";
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+std::string describe(const CliResult &result) {
+    return "exit " + std::to_string(result.exitCode) + "\n--- stdout\n" + result.out.toStdString() +
+           "--- stderr\n" + result.err.toStdString();
+}
+
+constexpr size_t kRam = 0x2000; // 8 KiB
+constexpr int64_t kEpoch = 1'600'000'000;
+
+using Registers = std::array<uint8_t, 5>; // seconds, minutes, hours, day low, day high
+
+void putLe(std::vector<uint8_t> &out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint64_t getLe(const uint8_t *p, int bytes) {
+    uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value |= static_cast<uint64_t>(p[i]) << (8 * i);
+    return value;
+}
+
+// RAM followed by a trailer of timeBytes (8: the 48-byte layout, 4: 44).
+std::vector<uint8_t> withTrailer(std::vector<uint8_t> ram, const Registers &regs, int64_t time,
+                                 int timeBytes = 8) {
+    for (int copy = 0; copy < 2; ++copy)
+        for (uint8_t reg : regs)
+            putLe(ram, reg, 4);
+    putLe(ram, static_cast<uint64_t>(time), timeBytes);
+    return ram;
+}
+
+struct Trailer {
+    Registers regs{};
+    Registers latched{};
+    int64_t time = 0;
+};
+
+Trailer trailerOf(const std::vector<uint8_t> &file) {
+    Trailer t;
+    const uint8_t *p = file.data() + kRam;
+    for (size_t i = 0; i < 5; ++i) {
+        t.regs[i] = static_cast<uint8_t>(getLe(p + 4 * i, 4));
+        t.latched[i] = static_cast<uint8_t>(getLe(p + 20 + 4 * i, 4));
+    }
+    t.time = static_cast<int64_t>(getLe(p + 40, 8));
+    return t;
+}
+
+int64_t secondsOf(const Registers &r) {
+    return (((r[3] | (r[4] & 1) << 8) * 24 + r[2]) * 60 + r[1]) * 60 + r[0];
+}
+
+class ClockCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        testcart::GbCartSpec spec;
+        spec.title = "CLOCK";
+        spec.cartType = 0x10; // MBC3+TIMER+RAM+BATTERY
+        spec.romSizeCode = 0x01;
+        spec.ramSizeCode = 0x02;
+        ASSERT_TRUE(testcart::writeFile(romPath_, testcart::buildGbRom(spec)));
+    }
+    std::string path(const char *name) const {
+        return dir_.filePath(QString::fromLatin1(name)).toStdString();
+    }
+    // The board with boardSave as its save file and its clock at epoch.
+    std::unique_ptr<testcart::BoardMount> mount(int64_t epoch) const {
+        return std::make_unique<testcart::BoardMount>(std::vector<std::string>{
+            "--gb", romPath_, "--save", boardSave_, "--clock-epoch", std::to_string(epoch)});
+    }
+
+    QTemporaryDir dir_;
+    const std::string romPath_ = path("clock.gb");
+    const std::string boardSave_ = path("board.sav");
+    const std::vector<uint8_t> ram_ = testcart::buildSaveImage(kRam);
+};
+
+// The board's clock was saved at day 3, 23:59:50 and ten seconds more than a
+// day went by: the read sees day 5, 00:00:00 and stamps the file with the
+// time of the read.
+TEST_F(ClockCli, ReadAppendsTheClockAsTheBoardKeepsIt) {
+    ASSERT_TRUE(testcart::writeFile(boardSave_, withTrailer(ram_, {50, 59, 23, 3, 0}, kEpoch)));
+    auto board = mount(kEpoch + 86400 + 10);
+    const int64_t before = QDateTime::currentSecsSinceEpoch();
+    const CliResult result = runCli(
+        {"read-save", QString::fromStdString(path("read.sav")), "--auto"}, board->drivesEntry());
+    const int64_t after = QDateTime::currentSecsSinceEpoch();
+    ASSERT_EQ(result.exitCode, 0) << describe(result);
+    EXPECT_TRUE(result.out.contains("\nClock: day 5, 00:00:00\n")) << describe(result);
+
+    const std::vector<uint8_t> file = testcart::readFile(path("read.sav"));
+    ASSERT_EQ(file.size(), kRam + 48);
+    EXPECT_TRUE(std::equal(ram_.begin(), ram_.end(), file.begin())) << "the RAM image";
+    const Trailer trailer = trailerOf(file);
+    EXPECT_EQ(trailer.regs, (Registers{0, 0, 0, 5, 0}));
+    EXPECT_EQ(trailer.latched, trailer.regs);
+    EXPECT_GE(trailer.time, before);
+    EXPECT_LE(trailer.time, after);
+}
+
+// A save with a trailer sets the board's clock to the stored one advanced by
+// the time since it was stored; the board then keeps it in its save file.
+// The 48-byte layout with a running clock, the 44-byte one halted (no
+// advance: exactly the stored registers, halt kept).
+TEST_F(ClockCli, WriteWithATrailerSetsTheClock) {
+    const struct {
+        const char *name;
+        int timeBytes;
+        Registers stored;
+        int64_t age; // seconds between the trailer's time and now
+    } cases[] = {
+        {"48-byte trailer, running", 8, {10, 20, 5, 0xFF, 0x00}, 2 * 86400 + 3600},
+        {"44-byte trailer, halted", 4, {1, 2, 3, 0x2C, 0x41}, 5 * 86400},
+    };
+    uint32_t seed = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> ram = testcart::buildSaveImage(kRam, ++seed);
+        ASSERT_TRUE(testcart::writeFile(boardSave_, withTrailer(ram_, {0, 0, 0, 0, 0}, kEpoch)));
+        const int64_t stamped = QDateTime::currentSecsSinceEpoch() - c.age;
+        const std::string input = path("input.sav");
+        ASSERT_TRUE(testcart::writeFile(input, withTrailer(ram, c.stored, stamped, c.timeBytes)));
+        const int64_t before = QDateTime::currentSecsSinceEpoch();
+        CliResult result;
+        {
+            auto board = mount(kEpoch);
+            result = runCli({"write-save", QString::fromStdString(input), "--auto"},
+                            board->drivesEntry());
+            ASSERT_EQ(result.exitCode, 0) << describe(result);
+            EXPECT_TRUE(result.out.contains("\nClock: day ")) << describe(result);
+            ASSERT_EQ(board->unmount(), "") << board->boardOutput();
+        }
+        const int64_t after = QDateTime::currentSecsSinceEpoch();
+        const std::vector<uint8_t> saved = testcart::readFile(boardSave_);
+        ASSERT_EQ(saved.size(), kRam + 48);
+        EXPECT_TRUE(std::equal(ram.begin(), ram.end(), saved.begin())) << "the RAM image";
+        const Trailer trailer = trailerOf(saved);
+        if (c.stored[4] & 0x40) {
+            EXPECT_EQ(trailer.regs, c.stored);
+            EXPECT_TRUE(result.out.contains("\nClock: day 300, 03:02:01 (halted)\n"))
+                << describe(result);
+            continue;
+        }
+        EXPECT_EQ(trailer.regs[4] & 0xC0, c.stored[4] & 0xC0);
+        // Day 255 + 2 days crosses into day bit 8.
+        const int64_t set = secondsOf(trailer.regs);
+        EXPECT_GE(set, secondsOf(c.stored) + (before - stamped)) << set;
+        EXPECT_LE(set, secondsOf(c.stored) + (after - stamped)) << set;
+        EXPECT_EQ(trailer.regs[3] | (trailer.regs[4] & 1) << 8, 0xFF + 2);
+    }
+}
+
+// A save of the RAM alone (a backup from before the clock was kept, or from
+// another cartridge) restores the RAM and leaves the clock as it was.
+TEST_F(ClockCli, WriteWithoutATrailerLeavesTheClockAlone) {
+    const std::vector<uint8_t> boardStart = withTrailer(ram_, {9, 8, 7, 6, 0}, kEpoch);
+    ASSERT_TRUE(testcart::writeFile(boardSave_, boardStart));
+    std::vector<uint8_t> ram = ram_;
+    std::reverse(ram.begin(), ram.end());
+    ASSERT_TRUE(testcart::writeFile(path("plain.sav"), ram));
+    {
+        auto board = mount(kEpoch + 500);
+        const CliResult result =
+            runCli({"write-save", QString::fromStdString(path("plain.sav")), "--auto"},
+                   board->drivesEntry());
+        ASSERT_EQ(result.exitCode, 0) << describe(result);
+        EXPECT_FALSE(result.out.contains("Clock:")) << describe(result);
+        ASSERT_EQ(board->unmount(), "") << board->boardOutput();
+    }
+    const std::vector<uint8_t> saved = testcart::readFile(boardSave_);
+    ASSERT_EQ(saved.size(), kRam + 48);
+    EXPECT_TRUE(std::equal(ram.begin(), ram.end(), saved.begin())) << "the RAM image";
+    EXPECT_TRUE(std::equal(boardStart.begin() + kRam, boardStart.end(), saved.begin() + kRam))
+        << "the clock trailer";
+}
+
+} // namespace
