@@ -41,16 +41,6 @@ QByteArray fieldBytes(const char *field, size_t width) {
     return QByteArray(field, static_cast<int>(qstrnlen(field, static_cast<uint>(width))));
 }
 
-// Header bytes are cartridge data that end up in file names and logs: any
-// control character becomes '?'.
-QString printable(QString text) {
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char('?');
-    }
-    return text;
-}
-
 template <size_t N> QByteArray fieldBytes(const char (&field)[N]) {
     return fieldBytes(field, N);
 }

@@ -15,9 +15,6 @@ struct GbaHeaderInfo {
     QString year;
     QString publisher;
     QString serial;
-    // From the header itself, whether or not the database lists the game.
-    QString headerTitle;
-    QString gameCode;
     uint32_t romSize = 0; // 0: no record matched
     uint32_t ramSize = 0; // 0: no save memory, or unknown
     int ramType = 0;      // 0 SRAM, 1 FLASH, 2 EEP
