@@ -62,6 +62,20 @@ struct TransferCall {
     uint32_t length = 0;
 };
 
+// A save operation's progress counts towards the save, whichever native the
+// script moves it with: GB saves are read through the CPU bus too.
+int progressTotal(const OperationContext *context, const TransferRule &rule) {
+    switch (context->operation) {
+    case OpGbDumpSave:
+    case OpGbWriteSave:
+    case OpGbaDumpSave:
+    case OpGbaWriteSave:
+        return context->ramSize;
+    default:
+        return context->*rule.progressTotal;
+    }
+}
+
 bool fitsBuffer(const OperationContext *context, uint32_t length) {
     return static_cast<uint64_t>(context->transferred) + length <= context->buffer.size();
 }
@@ -114,7 +128,7 @@ SQInteger readNative(HSQUIRRELVM vm, BusTransfer routine, const TransferRule &ru
         }
     }
     context->transferred += static_cast<int>(call.length);
-    context->setProgress(context->transferred, context->*rule.progressTotal);
+    context->setProgress(context->transferred, progressTotal(context, rule));
     return 0;
 }
 
@@ -132,7 +146,7 @@ SQInteger writeNative(HSQUIRRELVM vm, BusConstTransfer routine, const TransferRu
         return sq_throwerror(vm, kWriteError);
     }
     context->transferred += static_cast<int>(call.length);
-    context->setProgress(context->transferred, context->*rule.progressTotal);
+    context->setProgress(context->transferred, progressTotal(context, rule));
     return 0;
 }
 

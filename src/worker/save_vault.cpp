@@ -177,6 +177,9 @@ bool backUpCartridgeSave(FamicomThread &worker, int &moved) {
     const bool gba = worker.operation == OpGbaWriteSave;
     OperationContext backup = worker;
     backup.operation = gba ? OpGbaDumpSave : OpGbDumpSave;
+    // The RAM alone: reading a cartridge clock latches it, and a backup must
+    // leave the cartridge exactly as it found it.
+    backup.cartClock = false;
     backup.buffer.assign(static_cast<size_t>(std::max(worker.ramSize, 0)), 0);
     backup.transferred = 0;
     backup.fetchFrom = 0;

@@ -322,7 +322,8 @@ TEST_F(Cli, VerifyAfterWriteIsOnByDefaultAndFindsTheCorruptedByte) {
                 EXPECT_TRUE(transfer.contains(
                     QString("; verified %1 bytes in ").arg(verified ? c.saveSize : kTailCheck)))
                     << describe(result);
-                EXPECT_TRUE(transfer.contains(QString("; backup read %1 bytes in ").arg(c.saveSize)))
+                EXPECT_TRUE(
+                    transfer.contains(QString("; backup read %1 bytes in ").arg(c.saveSize)))
                     << describe(result);
                 EXPECT_EQ(run.mid(expected.size() + 1),
                           QStringList({fails ? ">Operation failure." : ">Success!", kRule}));
@@ -497,8 +498,9 @@ TEST_F(Cli, DumpsAndSaveReadsCostTheFewestRoundTrips) {
     const Case cases[] = {
         // 8 banks of select and read, then bank 1 selected again.
         {"gb dump", {"--gb", gb}, {"dump-rom", "--rom-size", "131072"}, 1 + 1 + 8 * 2 + 1},
-        // RAM enabled, 4 banks of select and read, RAM disabled.
-        {"gb save", {"--gb", gb}, {"read-save", "--ram-size", "32768"}, 1 + 1 + 1 + 4 * 2 + 1},
+        // The cartridge type asked (does a clock travel with the save?), RAM
+        // enabled, 4 banks of select and read, RAM disabled.
+        {"gb save", {"--gb", gb}, {"read-save", "--ram-size", "32768"}, 1 + 1 + 1 + 1 + 4 * 2 + 1},
         // One address command and 16 transfers of 64 KiB.
         {"gba dump",
          {"--gba", gba, "--save-type", "flash128"},

@@ -178,8 +178,11 @@ TEST_F(WorkerTest, SaveWriteWithoutItsBackupWritesNothing) {
         expectEnding(0);
         QStringList lines = log.lines();
         ASSERT_GE(lines.size(), 3);
-        EXPECT_TRUE(lines.last().startsWith(
-            QString("Transferred %1 bytes in ").arg(c.storable ? 0x1000 : 0x2000)))
+        // Only the backup's reads moved anything.
+        EXPECT_TRUE(lines.last().startsWith("Transferred 0 bytes in "))
+            << lines.last().toStdString();
+        EXPECT_TRUE(lines.last().contains(
+            QString("; backup read %1 bytes in ").arg(c.storable ? 0x1000 : 0x2000)))
             << lines.last().toStdString();
         lines.removeLast();
         EXPECT_EQ(lines.mid(lines.size() - 2),
