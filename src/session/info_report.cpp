@@ -28,6 +28,13 @@ bool readHeader(BusTransfer read, uint8_t *header) {
     return read != nullptr && read(0, header, kHeaderReadSize) == static_cast<int>(kHeaderReadSize);
 }
 
+// After a step failed: a board unplugged since it was found is named as
+// gone, not left behind the error of the step that noticed.
+void reportLostBoard(const std::function<void(const QString &)> &log) {
+    if (deviceStillPresent() == 0)
+        log(QCoreApplication::translate("MainTab", "Can not found dump device."));
+}
+
 } // namespace
 
 InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log,
@@ -53,10 +60,12 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
 
     if (enterGbMode() == 0) {
         log(QCoreApplication::translate("MainTab", "Initialize device error."));
+        reportLostBoard(log);
         return found;
     }
     if (!readHeader(busAccess().gbRead, header)) {
         log(QCoreApplication::translate("MainTab", "Read ROM error."));
+        reportLostBoard(log);
         return found;
     }
     if (decodeGbHeader(header, found.gb)) {
@@ -84,10 +93,12 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
 
     if (enterGbaMode() == 0) {
         log(QCoreApplication::translate("MainTab", "Initialize device error."));
+        reportLostBoard(log);
         return found;
     }
     if (!readHeader(busAccess().gbaRomRead, header)) {
         log(QCoreApplication::translate("MainTab", "Read ROM error."));
+        reportLostBoard(log);
         return found;
     }
     if (!decodeGbaHeader(header, found.gba)) {

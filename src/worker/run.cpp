@@ -200,6 +200,16 @@ bool writeOutput(FamicomThread *worker, QSaveFile &file) {
 
 void logDumpChecks(FamicomThread *worker);
 
+// Called when a step on the board failed. A board that went away mid-run
+// makes whichever transfer noticed it fail with an error of its own; the
+// user is told what really happened. A board that is still there merely
+// failed the step, and is not called missing.
+void reportLostBoard(FamicomThread *worker) {
+    if (deviceStillPresent() == 0) {
+        emit worker->log(FamicomThread::tr("Can not found device."));
+    }
+}
+
 // scriptTime: how long the runner took, left at 0 when it was never called.
 bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     if (findDevice(0) == 0) {
@@ -208,6 +218,7 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     }
     if (!enterBusMode(worker)) {
         emit worker->log(FamicomThread::tr("Initialize device error."));
+        reportLostBoard(worker);
         return false;
     }
     const bool flashWrite = worker->operation == OpGbFlashRom || worker->operation == OpGbaFlashRom;
@@ -215,6 +226,7 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     const int size = wanted <= kLargestImage ? static_cast<int>(wanted) : 0;
     if (flashWrite && !fetchWriteKey()) {
         emit worker->log(FamicomThread::tr("Initialize device error."));
+        reportLostBoard(worker);
         return false;
     }
     if (worker->operation == OpGbFlashRom && !fitsFlashChip(worker, wanted)) {
@@ -237,6 +249,7 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     const bool scriptOk = runOperationScript(worker);
     scriptTime = clock.nsecsElapsed();
     if (!scriptOk) {
+        reportLostBoard(worker);
         return false;
     }
     if (output && !writeOutput(worker, *output)) {
