@@ -465,6 +465,10 @@
         <source>Erase flash chip failed.</source>
         <translation>擦除闪存芯片失败。</translation>
     </message>
+    <message>
+        <source>Erase canceled: the chip may be partly erased.</source>
+        <translation>擦除已取消：芯片可能只擦除了一部分。</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>

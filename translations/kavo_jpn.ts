@@ -465,6 +465,10 @@
         <source>Erase flash chip failed.</source>
         <translation>フラッシュチップの消去に失敗しました。</translation>
     </message>
+    <message>
+        <source>Erase canceled: the chip may be partly erased.</source>
+        <translation>消去をキャンセルしました。チップは一部だけ消去されている可能性があります。</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
