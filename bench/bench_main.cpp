@@ -1,6 +1,6 @@
 // The benchmark program: one temporary board drive for the whole run, so the
 // device benchmarks measure their writes and not the drive's set-up.
-#include "device_link.h"
+#include "device/device_link.h"
 #include "temp_drive.h"
 
 #include <benchmark/benchmark.h>

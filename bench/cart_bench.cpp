@@ -1,8 +1,8 @@
 // The cartridge layer's scans: the game table look-up behind Info, and the
 // checks run over a whole ROM image after every dump.
-#include "dump_check.h"
-#include "gba_header.h"
-#include "header_logos.h"
+#include "cart/dump_check.h"
+#include "cart/gba_header.h"
+#include "cart/header_logos.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // 128 stamped frames in one command-file write, and a GB flash bank as 35
 // frames whose 8-byte heads are enciphered first.
 #include "byte_pattern.h"
-#include "frames.h"
-#include "transfers.h"
-#include "write_cipher.h"
+#include "device/frames.h"
+#include "device/transfers.h"
+#include "device/write_cipher.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "board.h"
 
+#include "device/frames.h"
 #include "frame_log.h"
-#include "frames.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "cartridge.h"
-#include "write_cipher.h"
+#include "device/write_cipher.h"
 
 #include <array>
 #include <chrono>

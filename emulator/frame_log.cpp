@@ -1,6 +1,6 @@
 #include "frame_log.h"
 
-#include "frames.h"
+#include "device/frames.h"
 
 #include <cstdio>
 

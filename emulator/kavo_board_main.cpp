@@ -4,7 +4,7 @@
 #define FUSE_USE_VERSION 31
 
 #include "board.h"
-#include "frames.h"
+#include "device/frames.h"
 #include "options.h"
 
 #include <fuse.h>

@@ -25,9 +25,12 @@ function check_ram(size) {
         fail(size + " bytes of RAM: MBC5 addresses at most 128 KiB");
 }
 
-// Bank b appears at 0x4000 for every b, bank 0 included.
+// Bank b appears at 0x4000 for every b, bank 0 included. ROMB0 is written
+// last: the camera cartridge's controller banks like MBC5 (6 ROM bank bits,
+// bank 0 selectable, 16 RAM banks) but decodes its ROM bank register over all
+// of 0x2000-0x3FFF, so the ROMB1 write would otherwise select bank 0 there.
 function select_rom(h, bank) {
-    cpu_write(h, 0x2000, bank & 0xFF, 0x3000, (bank >> 8) & 0x01);
+    cpu_write(h, 0x3000, (bank >> 8) & 0x01, 0x2000, bank & 0xFF);
 }
 
 function cpu_dump(h, size, unused) {

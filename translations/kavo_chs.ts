@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>BootPreview</name>
+    <message>
+        <source>The dump did not show a picture: it may not boot.</source>
+        <translation>转储没有显示画面：它可能无法启动。</translation>
+    </message>
+</context>
+<context>
     <name>DumpCheck</name>
     <message>
         <source>CRC32: %1</source>
@@ -468,6 +475,25 @@
     <message>
         <source>Erase canceled: the chip may be partly erased.</source>
         <translation>擦除已取消：芯片可能只擦除了一部分。</translation>
+    </message>
+</context>
+<context>
+    <name>RunPictures</name>
+    <message>
+        <source>Export photos…</source>
+        <translation>导出照片…</translation>
+    </message>
+    <message>
+        <source>No boot preview: %1</source>
+        <translation>没有启动预览：%1</translation>
+    </message>
+    <message>
+        <source>%1 photo(s) written to %2</source>
+        <translation>已将 %1 张照片写入 %2</translation>
+    </message>
+    <message>
+        <source>The photos could not be written: %1</source>
+        <translation>无法写入照片：%1</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>BootPreview</name>
+    <message>
+        <source>The dump did not show a picture: it may not boot.</source>
+        <translation>ダンプは画面を表示しませんでした：起動しない可能性があります。</translation>
+    </message>
+</context>
+<context>
     <name>DumpCheck</name>
     <message>
         <source>CRC32: %1</source>
@@ -468,6 +475,25 @@
     <message>
         <source>Erase canceled: the chip may be partly erased.</source>
         <translation>消去をキャンセルしました。チップは一部だけ消去されている可能性があります。</translation>
+    </message>
+</context>
+<context>
+    <name>RunPictures</name>
+    <message>
+        <source>Export photos…</source>
+        <translation>写真をエクスポート…</translation>
+    </message>
+    <message>
+        <source>No boot preview: %1</source>
+        <translation>起動プレビューなし：%1</translation>
+    </message>
+    <message>
+        <source>%1 photo(s) written to %2</source>
+        <translation>%1 枚の写真を %2 に書き込みました</translation>
+    </message>
+    <message>
+        <source>The photos could not be written: %1</source>
+        <translation>写真を書き込めませんでした：%1</translation>
     </message>
 </context>
 <context>

@@ -5,7 +5,7 @@ find_package(ZLIB REQUIRED)
 
 add_executable(kavo_make_known_good
     tools/make_known_good.cpp tools/table_generator.cpp known_good_row.cpp)
-target_include_directories(kavo_make_known_good PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(kavo_make_known_good PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(kavo_make_known_good PRIVATE kavo_warnings)
 set_target_properties(kavo_make_known_good PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 

@@ -1,6 +1,6 @@
-#include "known_good.h"
+#include "cart/known_good.h"
 
-#include "known_good_row.h"
+#include "cart/known_good_row.h"
 
 #include <algorithm>
 #include <cstring>

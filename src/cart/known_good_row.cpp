@@ -1,4 +1,4 @@
-#include "known_good_row.h"
+#include "cart/known_good_row.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "check_files.h"
+#include "cli/check_files.h"
 
-#include "dump_check.h"
-#include "game_database.h"
-#include "header_logos.h"
+#include "cart/dump_check.h"
+#include "cart/game_database.h"
+#include "cart/header_logos.h"
 
 #include <QFile>
 #include <QFileInfo>

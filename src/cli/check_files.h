@@ -1,7 +1,7 @@
 // kavo-cli check: the checks a ROM dump gets, run on images already on disk.
 #pragma once
 
-#include "known_good.h"
+#include "cart/known_good.h"
 
 #include <QString>
 #include <QStringList>

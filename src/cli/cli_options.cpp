@@ -10,14 +10,22 @@ namespace {
 struct CommandName {
     const char *name;
     CliCommand command;
-    bool takesFile;
+    int files;         // positional arguments after the command (check: one or more)
+    const char *usage; // what they are, for the usage error
 };
 
 const CommandName kCommands[] = {
-    {"info", CliCommand::Info, false},         {"dump-rom", CliCommand::DumpRom, true},
-    {"read-save", CliCommand::ReadSave, true}, {"write-save", CliCommand::WriteSave, true},
-    {"flash", CliCommand::Flash, true},        {"check", CliCommand::Check, true},
+    {"info", CliCommand::Info, 0, ""},
+    {"dump-rom", CliCommand::DumpRom, 1, "one FILE"},
+    {"read-save", CliCommand::ReadSave, 1, "one FILE"},
+    {"write-save", CliCommand::WriteSave, 1, "one FILE"},
+    {"flash", CliCommand::Flash, 1, "one FILE"},
+    {"check", CliCommand::Check, 1, "one or more FILEs"},
+    {"camera-photos", CliCommand::CameraPhotos, 2, "a SAVE file and a DIR"},
+    {"preview", CliCommand::Preview, 2, "a ROM file and a PNG file"},
 };
+
+const int kScales[] = {1, 2, 4};
 
 // The panel's save type rows under the names the command line uses.
 const char *const kSaveTypeNames[] = {"sram", "flash", "eeprom"};
@@ -93,8 +101,11 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
                                      QStringLiteral("bytes"));
     const QCommandLineOption saveType(QStringLiteral("save-type"), QString(),
                                       QStringLiteral("type"));
-    parser.addOptions(
-        {help, version, autoDetect, verify, noVerify, list, system, mbc, romSize, ramSize, saveType});
+    const QCommandLineOption scale(QStringLiteral("scale"), QString(), QStringLiteral("1|2|4"));
+    const QCommandLineOption previewPng(QStringLiteral("preview"), QString(),
+                                        QStringLiteral("file"));
+    parser.addOptions({help, version, autoDetect, verify, noVerify, list, system, mbc, romSize,
+                       ramSize, saveType, scale, previewPng});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -108,12 +119,13 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
         return true;
     }
 
-    const QCommandLineOption *const valued[] = {&system,  &mbc,      &romSize,
-                                                &ramSize, &saveType, &list};
-    std::optional<QString> *const targets[] = {&request.system,   &request.mbc,
-                                               &request.romSize,  &request.ramSize,
-                                               &request.saveType, &request.knownGoodList};
-    for (int i = 0; i < 6; ++i) {
+    std::optional<QString> scaleText;
+    const QCommandLineOption *const valued[] = {&system,   &mbc,  &romSize, &ramSize,
+                                                &saveType, &list, &scale,   &previewPng};
+    std::optional<QString> *const targets[] = {
+        &request.system,   &request.mbc,           &request.romSize, &request.ramSize,
+        &request.saveType, &request.knownGoodList, &scaleText,       &request.previewPng};
+    for (int i = 0; i < 8; ++i) {
         const QStringList values = parser.values(*valued[i]);
         if (values.size() > 1) {
             error = QStringLiteral("--%1 is given more than once").arg(valued[i]->names().first());
@@ -142,11 +154,24 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     }
     if (found == nullptr) {
         error = QStringLiteral("unknown command '%1'; commands: info, dump-rom, read-save, "
-                               "write-save, flash, check")
+                               "write-save, flash, check, camera-photos, preview")
                     .arg(positional.first());
         return false;
     }
     request.command = found->command;
+    if (request.previewPng && request.previewPng->isEmpty()) {
+        error = QStringLiteral("--preview: FILE must not be empty");
+        return false;
+    }
+    if (request.previewPng && request.command != CliCommand::DumpRom &&
+        request.command != CliCommand::Check) {
+        error = QStringLiteral("--preview applies to dump-rom and check only");
+        return false;
+    }
+    if (scaleText && request.command != CliCommand::CameraPhotos) {
+        error = QStringLiteral("--scale applies to camera-photos only");
+        return false;
+    }
     if (found->command == CliCommand::Check) {
         request.checkFiles = positional.mid(1);
         if (request.checkFiles.isEmpty()) {
@@ -159,11 +184,16 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
         }
         if (request.system || request.mbc || request.romSize || request.ramSize ||
             request.saveType || request.autoDetect || request.verify || request.noVerify) {
-            error = QStringLiteral("check takes no options but --list");
+            error = QStringLiteral("check takes no options but --list and --preview");
             return false;
         }
         if (request.knownGoodList && request.knownGoodList->isEmpty()) {
             error = QStringLiteral("--list: FILE must not be empty");
+            return false;
+        }
+        // One picture file holds one preview.
+        if (request.previewPng && request.checkFiles.size() != 1) {
+            error = QStringLiteral("check --preview takes exactly one FILE");
             return false;
         }
         return true;
@@ -172,17 +202,30 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
         error = QStringLiteral("--list applies to check only");
         return false;
     }
-    const int expected = found->takesFile ? 2 : 1;
-    if (positional.size() != expected) {
-        error = found->takesFile
-                    ? QStringLiteral("%1 takes exactly one FILE").arg(QLatin1String(found->name))
-                    : QStringLiteral("info takes no FILE");
+    if (positional.size() != found->files + 1) {
+        error = found->files == 0
+                    ? QStringLiteral("info takes no FILE")
+                    : QStringLiteral("%1 takes exactly %2")
+                          .arg(QLatin1String(found->name), QLatin1String(found->usage));
         return false;
     }
-    if (found->takesFile) {
-        request.fileName = positional.at(1);
-        if (request.fileName.isEmpty()) {
+    for (int i = 1; i < positional.size(); ++i) {
+        if (positional.at(i).isEmpty()) {
             error = QStringLiteral("FILE must not be empty");
+            return false;
+        }
+    }
+    if (found->files >= 1)
+        request.fileName = positional.at(1);
+    if (found->files >= 2)
+        request.secondFile = positional.at(2);
+    if (scaleText) {
+        bool ok = false;
+        request.scale = scaleText->toInt(&ok);
+        if (!ok ||
+            std::find(std::begin(kScales), std::end(kScales), request.scale) == std::end(kScales)) {
+            error = QStringLiteral("--scale: '%1' is not offered; valid values: 1, 2, 4")
+                        .arg(*scaleText);
             return false;
         }
     }
@@ -312,7 +355,9 @@ QString helpText() {
                "  kavo-cli read-save FILE   [options]\n"
                "  kavo-cli write-save FILE  [options]\n"
                "  kavo-cli flash FILE       [options]\n"
-               "  kavo-cli check FILE...    [--list LIST]\n"
+               "  kavo-cli check FILE...    [--list LIST] [--preview PNG]\n"
+               "  kavo-cli camera-photos SAVE DIR [--scale 1|2|4]\n"
+               "  kavo-cli preview ROM PNG\n"
                "\n"
                "Drives the dump board without a window, through the same worker and mapper\n"
                "scripts as the program's GB tab, and prints the same log lines.\n"
@@ -326,6 +371,10 @@ QString helpText() {
                "  check       run a dump's checks on ROM images already on disk, without the\n"
                "              board: header checks and the known-good list, one block per\n"
                "              file; exit status 0 only when every file is a known-good dump\n"
+               "  camera-photos  write the photos of a GB camera save (128 KiB) into DIR as\n"
+               "              photo-01.png, ... in album order, deleted photos left out\n"
+               "  preview     run the ROM image for about three seconds of game time and\n"
+               "              write its last frame to PNG (no board needed)\n"
                "\n"
                "Options (the settings panel; defaults as the panel starts):\n"
                "  --system gb|gba        cartridge system (default gb)\n"
@@ -346,6 +395,10 @@ QString helpText() {
                "  --list LIST            check: the known-good rows of LIST (the columns of\n"
                "                         the built-in list: system, code, size, crc32, sha1,\n"
                "                         title) in place of the built-in list\n"
+               "  --preview PNG          dump-rom (after a successful dump), check (of one\n"
+               "                         FILE): write the image's boot preview to PNG, as\n"
+               "                         the preview command does\n"
+               "  --scale 1|2|4          camera-photos: enlarge each photo (default 1)\n"
                "  -h, --help             show this text\n"
                "  --version              show the version of Kavo\n"
                "\n"

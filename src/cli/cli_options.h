@@ -11,11 +11,12 @@
 #include <QStringList>
 #include <optional>
 
-enum class CliCommand { Info, DumpRom, ReadSave, WriteSave, Flash, Check };
+enum class CliCommand { Info, DumpRom, ReadSave, WriteSave, Flash, Check, CameraPhotos, Preview };
 
 struct CliRequest {
     CliCommand command = CliCommand::Info;
     QString fileName;
+    QString secondFile;                   // camera-photos: the folder; preview: the PNG
     QStringList checkFiles;               // check: the dump files, one or more
     std::optional<QString> knownGoodList; // check: a list file in place of the built-in one
     bool help = false;
@@ -28,7 +29,14 @@ struct CliRequest {
     std::optional<QString> romSize;
     std::optional<QString> ramSize;
     std::optional<QString> saveType;
+    int scale = 1;                     // camera-photos --scale
+    std::optional<QString> previewPng; // dump-rom, check: --preview
 };
+
+// The commands that work on files alone and never touch the board.
+inline bool isFileCommand(CliCommand command) {
+    return command == CliCommand::CameraPhotos || command == CliCommand::Preview;
+}
 
 // False with a message on a usage error.
 bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString &error);

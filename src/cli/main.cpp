@@ -4,6 +4,7 @@
 #include "cli/check_files.h"
 #include "cli/cli_options.h"
 #include "cli/log_text.h"
+#include "cli/picture_commands.h"
 #include "cli/progress_meter.h"
 #include "device/device_link.h"
 #include "session/commands.h"
@@ -37,6 +38,8 @@ const Command &commandFor(CliCommand command) {
     case CliCommand::Flash:
     case CliCommand::Info:
     case CliCommand::Check:
+    case CliCommand::CameraPhotos:
+    case CliCommand::Preview:
         break;
     }
     return kWriteFlash;
@@ -160,9 +163,13 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
                      [&meter](int ile, int max) { meter.update(ile, max); });
     QObject::connect(&worker, &FamicomThread::error, &app, [&](int err) {
         meter.finish();
-        if (err == 1)
+        if (err == 1) {
             out.line(mainTabText(">Success!"));
-        else if (err == 0)
+            // The dump is complete and kept whatever the preview shows.
+            if (request.previewPng)
+                writeBootPreview(request.fileName, *request.previewPng,
+                                 [&out](const QString &text) { out.line(text); });
+        } else if (err == 0)
             out.line(mainTabText(">Operation failure."));
         out.line(QStringLiteral("<hr><br>"));
         exitCode = err == 1 ? ExitSuccess : ExitFailure;
@@ -205,6 +212,22 @@ int main(int argc, char *argv[]) {
         std::fputs("kavo-cli " KAVO_VERSION "\n", stdout);
         return ExitSuccess;
     }
+    if (isFileCommand(request.command)) {
+        if (request.system || request.mbc || request.romSize || request.ramSize ||
+            request.saveType || request.autoDetect || request.verify || request.noVerify)
+            return usageError(QStringLiteral("%1 works on files and takes no board options")
+                                  .arg(request.command == CliCommand::Preview
+                                           ? QStringLiteral("preview")
+                                           : QStringLiteral("camera-photos")));
+        const LineSink print = [](const QString &text) {
+            std::fputs(text.toLocal8Bit().constData(), stdout);
+            std::fputc('\n', stdout);
+        };
+        if (request.command == CliCommand::CameraPhotos)
+            return runCameraPhotos(request.fileName, request.secondFile, request.scale, print);
+        return writeBootPreview(request.fileName, request.secondFile, print) ? ExitSuccess
+                                                                             : ExitFailure;
+    }
     if (request.command == CliCommand::Info) {
         if (request.system || request.mbc || request.romSize || request.ramSize ||
             request.saveType || request.autoDetect || request.verify || request.noVerify)
@@ -222,10 +245,14 @@ int main(int argc, char *argv[]) {
                 return usageError(QStringLiteral("--list: ") + QString::fromStdString(problem));
             list = listFile.list();
         }
-        return checkDumpFiles(request.checkFiles, list,
-                              [&out](const QString &text) { out.line(text); })
-                   ? ExitSuccess
-                   : ExitFailure;
+        const auto print = [&out](const QString &text) { out.line(text); };
+        const bool known = checkDumpFiles(request.checkFiles, list, print);
+        // The preview matters most for what no list knows (homebrew,
+        // prototypes), so it runs whatever the check found; a picture asked
+        // for and not written fails the command.
+        const bool previewed = !request.previewPng || writeBootPreview(request.checkFiles.first(),
+                                                                       *request.previewPng, print);
+        return known && previewed ? ExitSuccess : ExitFailure;
     }
     if (request.command == CliCommand::Info) {
         const InfoFindings found =

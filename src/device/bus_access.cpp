@@ -1,8 +1,8 @@
 // The two bus modes and the routine table that they fill.
-#include "bus_access.h"
+#include "device/bus_access.h"
 
-#include "frames.h"
-#include "transfers.h"
+#include "device/frames.h"
+#include "device/transfers.h"
 
 BusAccessTable &busAccess() {
     static BusAccessTable table;

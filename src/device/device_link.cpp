@@ -1,7 +1,7 @@
 // Finding the board among the drives, and the three channel files on it.
-#include "device_link.h"
+#include "device/device_link.h"
 
-#include "platform/platform.h"
+#include "device/platform/platform.h"
 
 #include <cstdio>
 #include <cstring>

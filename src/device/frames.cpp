@@ -1,7 +1,7 @@
 // Command frames: the marker, the CRC-16/XMODEM check and the one-write send.
-#include "frames.h"
+#include "device/frames.h"
 
-#include "device_link.h"
+#include "device/device_link.h"
 
 #include <array>
 

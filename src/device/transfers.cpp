@@ -1,9 +1,9 @@
 // Requests cut into command frames, and the reads that answer them.
-#include "transfers.h"
+#include "device/transfers.h"
 
-#include "device_link.h"
-#include "frames.h"
-#include "write_cipher.h"
+#include "device/device_link.h"
+#include "device/frames.h"
+#include "device/write_cipher.h"
 
 #include <algorithm>
 #include <cstring>

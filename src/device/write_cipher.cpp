@@ -1,10 +1,10 @@
 // Blowfish for the GB flash chunk heads. The board takes each 8-byte block
 // as two little-endian 32-bit halves; nettle works on big-endian halves, so
 // each half is byte-reversed on the way in and out.
-#include "write_cipher.h"
+#include "device/write_cipher.h"
 
-#include "device_link.h"
-#include "frames.h"
+#include "device/device_link.h"
+#include "device/frames.h"
 
 #include <nettle/blowfish.h>
 

@@ -7,7 +7,8 @@
 
 // The memory-controller list's value for a decoded controller. Controllers
 // without a script of their own keep MBC5, the panel's preset; a HuC1 header
-// selects the TAMA5 script, a TAMA5 header the preset.
+// selects the TAMA5 script, a TAMA5 header the preset. The camera's
+// controller banks as MBC5 does, and the MBC5 script addresses it.
 constexpr int mapperValueFor(GbController controller) {
     switch (controller) {
     case GbController::None:
@@ -23,9 +24,10 @@ constexpr int mapperValueFor(GbController controller) {
         return MapperMbc7;
     case GbController::HuC1:
         return MapperTama5;
-    case GbController::Mbc4:
     case GbController::Mbc5:
     case GbController::PocketCamera:
+        return MapperMbc5;
+    case GbController::Mbc4:
     case GbController::CheatDevice:
     case GbController::Tama5:
     case GbController::HuC3:

@@ -1,6 +1,7 @@
 #include "ui/main_tab.h"
 
 #include "ui/console.h"
+#include "ui/run_pictures.h"
 #include "ui/settings.h"
 #include "worker/famicom_thread.h"
 
@@ -66,6 +67,8 @@ MainTab::MainTab(QWidget *parent) : QWidget(parent) {
     connect(thread.get(), &FamicomThread::error, this, &MainTab::print_error);
     connect(thread.get(), &FamicomThread::log, this, &MainTab::info);
     connect(cancelButton, &QPushButton::clicked, thread.get(), &FamicomThread::canceled);
+    logBox->addWidget(new RunPictures(
+        *thread, [this](const QString &text) { info(text); }, this));
 
     setProgress(0, 1);
     setEnabledButtons(true);

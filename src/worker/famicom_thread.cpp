@@ -1,4 +1,4 @@
-#include "famicom_thread.h"
+#include "worker/famicom_thread.h"
 
 FamicomThread::FamicomThread(QObject *parent) : QThread(parent) {
     report = this;

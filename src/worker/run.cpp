@@ -1,11 +1,11 @@
 // One operation from start to end: board, bus mode, buffer, input file,
 // mapper script, output file, and exactly one outcome.
-#include "famicom_thread.h"
+#include "worker/famicom_thread.h"
 
+#include "cart/dump_check.h"
 #include "device/bus_access.h"
 #include "device/device_link.h"
 #include "device/write_cipher.h"
-#include "dump_check.h"
 #include "script/runner.h"
 
 #include <QByteArray>

@@ -1,12 +1,12 @@
 // The window: its title and pages, and closing it while an operation runs.
-#include "build_date.h"
-#include "console.h"
-#include "firmware_update_tab.h"
-#include "main_tab.h"
-#include "settings.h"
-#include "tab_about.h"
-#include "tab_dialog.h"
-#include "update_thread.h"
+#include "app/build_date.h"
+#include "app/tab_about.h"
+#include "app/tab_dialog.h"
+#include "ui/console.h"
+#include "ui/firmware_update_tab.h"
+#include "ui/main_tab.h"
+#include "ui/settings.h"
+#include "ui/update_thread.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,6 +1,6 @@
 // Which translation the program picks, and that the compiled files carry
 // the texts the window shows.
-#include "build_date.h"
+#include "app/build_date.h"
 #include "session/translation.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // The lines a finished ROM dump gets: published digests, the GB/GBC header
 // checks, the GBA complement and the known-good list and its look-up.
+#include "cart/dump_check.h"
 #include "cart_builder.h"
 #include "crc_forge.h"
-#include "dump_check.h"
 
 #include <gtest/gtest.h>
 

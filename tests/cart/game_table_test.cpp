@@ -1,6 +1,6 @@
 // The compiled-in table against the text it was generated from: every row,
 // in file order, byte for byte, with zero padding after each field.
-#include "game_database.h"
+#include "cart/game_database.h"
 
 #include <gtest/gtest.h>
 

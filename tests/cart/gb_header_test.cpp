@@ -1,6 +1,6 @@
+#include "cart/gb_header.h"
+#include "cart/header_logos.h"
 #include "cart_builder.h"
-#include "gb_header.h"
-#include "header_logos.h"
 
 #include <gtest/gtest.h>
 

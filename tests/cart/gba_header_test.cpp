@@ -1,6 +1,6 @@
+#include "cart/gba_header.h"
+#include "cart/header_logos.h"
 #include "cart_builder.h"
-#include "gba_header.h"
-#include "header_logos.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The device tests' view of a temporary drive, and the frames they expect.
 #pragma once
 
-#include "device_link.h"
-#include "frames.h"
+#include "device/device_link.h"
+#include "device/frames.h"
 #include "temp_drive.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Bus mode entries and the routine table.
 #include "board_dir.h"
 
-#include "bus_access.h"
-#include "transfers.h"
+#include "device/bus_access.h"
+#include "device/transfers.h"
 
 class BusModes : public BoardDir {
 protected:

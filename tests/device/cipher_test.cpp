@@ -1,5 +1,5 @@
 // Blowfish on little-endian halves, checked against the published vectors.
-#include "write_cipher.h"
+#include "device/write_cipher.h"
 
 #include <gtest/gtest.h>
 

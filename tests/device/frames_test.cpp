@@ -1,7 +1,7 @@
 // The frame check and the one-write send.
 #include "board_dir.h"
 
-#include "frames.h"
+#include "device/frames.h"
 
 #include <cstring>
 

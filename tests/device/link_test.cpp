@@ -1,11 +1,11 @@
 // Discovery, the drive mapping and the unbuffered channel reads.
 #include "board_dir.h"
 
-#include "bus_access.h"
-#include "device_link.h"
-#include "platform/platform.h"
-#include "platform/platform_posix.h"
-#include "transfers.h"
+#include "device/bus_access.h"
+#include "device/device_link.h"
+#include "device/platform/platform.h"
+#include "device/platform/platform_posix.h"
+#include "device/transfers.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,12 +3,12 @@
 // system in between.
 #include "memory_board.h"
 
-#include "bus_access.h"
 #include "cart_builder.h"
-#include "device_link.h"
+#include "device/bus_access.h"
+#include "device/device_link.h"
+#include "device/transfers.h"
 #include "gb_mgba_cart.h"
 #include "gba_cart.h"
-#include "transfers.h"
 
 #include <gtest/gtest.h>
 

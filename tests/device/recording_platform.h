@@ -4,7 +4,7 @@
 // layer's platform for its lifetime.
 #pragma once
 
-#include "platform/platform.h"
+#include "device/platform/platform.h"
 
 #include <cstdint>
 #include <map>

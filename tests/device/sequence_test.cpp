@@ -3,10 +3,10 @@
 #include "recording_platform.h"
 
 #include "byte_pattern.h"
-#include "device_link.h"
-#include "frames.h"
-#include "transfers.h"
-#include "write_cipher.h"
+#include "device/device_link.h"
+#include "device/frames.h"
+#include "device/transfers.h"
+#include "device/write_cipher.h"
 
 #include <gtest/gtest.h>
 

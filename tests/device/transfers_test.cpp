@@ -2,8 +2,8 @@
 // that answer them.
 #include "board_dir.h"
 
-#include "transfers.h"
-#include "write_cipher.h"
+#include "device/transfers.h"
+#include "device/write_cipher.h"
 
 #include <cstring>
 #include <functional>

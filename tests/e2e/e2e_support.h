@@ -2,9 +2,9 @@
 // thread, file helpers, and where the mapper scripts sit in the build tree.
 #pragma once
 
-#include "famicom_thread.h"
 #include "signal_recorder.h"
 #include "temp_drive.h"
+#include "worker/famicom_thread.h"
 
 #include <QString>
 #include <QStringList>

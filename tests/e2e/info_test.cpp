@@ -3,9 +3,9 @@
 // in the game table, one that is not, an empty slot and no board at all.
 #include "board_mount.h"
 #include "cart_builder.h"
-#include "console.h"
-#include "main_tab.h"
-#include "settings.h"
+#include "ui/console.h"
+#include "ui/main_tab.h"
+#include "ui/settings.h"
 
 #include <QComboBox>
 #include <QStringList>

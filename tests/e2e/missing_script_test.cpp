@@ -3,11 +3,11 @@
 // nothing, whether or not a file was chosen.
 #include "board_mount.h"
 #include "cart_builder.h"
-#include "console.h"
 #include "e2e_support.h"
-#include "famicom_thread.h"
-#include "main_tab.h"
-#include "settings.h"
+#include "ui/console.h"
+#include "ui/main_tab.h"
+#include "ui/settings.h"
+#include "worker/famicom_thread.h"
 
 #include <QApplication>
 #include <QDir>

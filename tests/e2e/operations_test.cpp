@@ -4,7 +4,7 @@
 #include "board_mount.h"
 #include "cart_builder.h"
 #include "e2e_support.h"
-#include "famicom_thread.h"
+#include "worker/famicom_thread.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

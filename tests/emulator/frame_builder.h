@@ -2,7 +2,7 @@
 #pragma once
 
 #include "board.h"
-#include "frames.h"
+#include "device/frames.h"
 
 #include <cstdint>
 #include <string>

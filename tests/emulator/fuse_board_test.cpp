@@ -4,7 +4,7 @@
 // board that acts at close.
 #include "board_mount.h"
 #include "cart_builder.h"
-#include "frames.h"
+#include "device/frames.h"
 
 #include <gtest/gtest.h>
 

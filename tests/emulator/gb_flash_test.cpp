@@ -1,7 +1,7 @@
 // The GB flash cartridge: CFI answer, erase timing, enciphered programming.
+#include "device/write_cipher.h"
 #include "frame_builder.h"
 #include "gb_flash_cart.h"
-#include "write_cipher.h"
 
 #include <gtest/gtest.h>
 

@@ -27,7 +27,7 @@ expect() { # EXPECTED WORD... (the last word is the one being completed)
     fi
 }
 
-expect "info dump-rom read-save write-save flash" ""
+expect "info dump-rom read-save write-save flash check camera-photos preview" ""
 expect "dump-rom" "du"
 expect "--help --version" "--"
 expect "--mbc" dump-rom out.gb --m
@@ -35,6 +35,10 @@ expect "--system --save-type" read-save out.sav --s
 expect "gb gba" dump-rom out.gb --system g
 expect "eeprom" read-save out.sav --save-type e
 expect "" info --
+expect "--list --preview" check game.gb --
+expect "--preview" dump-rom out.gb --p
+expect "1 2 4" camera-photos camera.sav photos --scale ""
+expect "--no-verify" write-save in.sav --n
 names=$("$cli" --help | sed -n 's/.*--mbc NAME *gb memory controller: \(.*\) (default.*/\1/p' | tr -d ',')
 [ -n "$names" ] || {
     echo "kavo-cli --help no longer lists the --mbc names where the completion reads them" >&2

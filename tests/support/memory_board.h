@@ -12,7 +12,7 @@
 #pragma once
 
 #include "board.h"
-#include "platform/platform.h"
+#include "device/platform/platform.h"
 
 #include <memory>
 #include <mutex>

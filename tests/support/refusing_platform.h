@@ -6,7 +6,7 @@
 //   RefusingPlatform refuse([](const uint8_t *data, uint32_t len) { ... });
 #pragma once
 
-#include "platform/platform.h"
+#include "device/platform/platform.h"
 
 #include <atomic>
 #include <cstdint>

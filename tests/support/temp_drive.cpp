@@ -1,6 +1,6 @@
 #include "temp_drive.h"
 
-#include "device_link.h"
+#include "device/device_link.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // The main tab right after start-up and its status slots.
-#include "console.h"
-#include "main_tab.h"
-#include "settings.h"
+#include "ui/console.h"
+#include "ui/main_tab.h"
+#include "ui/settings.h"
 
 #include <QProgressBar>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 // The settings panel: what each user choice and each by-value selection does
 // to the boxes and to the numbers the rest of the program reads.
 #include "session/option_tables.h"
-#include "settings.h"
+#include "ui/settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // The Update tab: its instructions, and one press with and without a board.
 // This version ships no firmware image, so a run must never claim an update.
-#include "console.h"
-#include "device_link.h"
-#include "firmware_update_tab.h"
-#include "update_thread.h"
+#include "device/device_link.h"
+#include "ui/console.h"
+#include "ui/firmware_update_tab.h"
+#include "ui/update_thread.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // run() the test calls on its own thread.
 #pragma once
 
-#include "famicom_thread.h"
 #include "test_bench.h"
+#include "worker/famicom_thread.h"
 
 #include <QObject>
 

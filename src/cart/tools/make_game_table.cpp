@@ -6,7 +6,7 @@
 // Exits non-zero, naming the file, line and field, when a row does not fit
 // the record layout; the output is then not written, so the build stops.
 
-#include "table_generator.h"
+#include "cart/tools/table_generator.h"
 
 #include <iostream>
 
@@ -66,7 +66,7 @@ int main(int argc, char **argv) {
                              expectedHeader(),
                              kFieldCount,
                              recordRow,
-                             "#include \"game_database.h\"\n\n"
+                             "#include \"cart/game_database.h\"\n\n"
                              "namespace {\n\n"
                              "const GameRecord kRecords[] = {\n",
                              "};\n\n"

@@ -7,8 +7,8 @@
 // Exits non-zero, naming the file, line and field, when a row is malformed;
 // the output is then not written, so the build stops.
 
-#include "known_good_row.h"
-#include "table_generator.h"
+#include "cart/known_good_row.h"
+#include "cart/tools/table_generator.h"
 
 #include <cstdio>
 #include <iostream>
@@ -60,7 +60,7 @@ int main(int argc, char **argv) {
                              kKnownGoodColumns,
                              kKnownGoodFieldCount,
                              dumpRow,
-                             "#include \"known_good.h\"\n\n"
+                             "#include \"cart/known_good.h\"\n\n"
                              "namespace {\n\n"
                              "const KnownGoodDump kDumps[] = {\n",
                              "};\n\n"

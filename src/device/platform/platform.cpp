@@ -1,5 +1,5 @@
 // The platform in use, and the free functions that go through it.
-#include "platform.h"
+#include "device/platform/platform.h"
 
 #include <atomic>
 

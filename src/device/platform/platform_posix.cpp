@@ -1,4 +1,4 @@
-#include "platform_posix.h"
+#include "device/platform/platform_posix.h"
 
 #include <algorithm>
 #include <cerrno>

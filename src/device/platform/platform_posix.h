@@ -2,7 +2,7 @@
 // volumes, or, when KAVO_DRIVES is set, for the directories it names.
 #pragma once
 
-#include "platform.h"
+#include "device/platform/platform.h"
 
 #include <mutex>
 #include <string>

@@ -1,6 +1,6 @@
 // Win32 file and volume services, called as the board expects: unbuffered
 // reads of the channel files, plain create-always writes of commands.
-#include "platform.h"
+#include "device/platform/platform.h"
 
 #include <windows.h>
 

@@ -3,9 +3,9 @@
 // reported its outcome and then stays open, so a screenshot shows the result.
 //
 //   KAVO_DRIVES=E=<board mount> kavo-demo-window OUT.gb
-#include "famicom_thread.h"
-#include "main_tab.h"
-#include "tab_dialog.h"
+#include "app/tab_dialog.h"
+#include "ui/main_tab.h"
+#include "worker/famicom_thread.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,0 +1,54 @@
+#include "cli/picture_commands.h"
+
+#include "preview/boot_preview.h"
+#include "preview/camera_photos.h"
+#include "preview/frame_check.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cstdio>
+
+namespace {
+
+void failure(const QString &text) {
+    std::fprintf(stderr, "kavo-cli: %s\n", text.toLocal8Bit().constData());
+}
+
+} // namespace
+
+int runCameraPhotos(const QString &savePath, const QString &dir, int scale, const LineSink &out) {
+    QStringList written;
+    QString error;
+    if (!camera::exportAlbum(savePath, dir, scale, written, error)) {
+        failure(error);
+        return 1;
+    }
+    for (const QString &path : written)
+        out(path);
+    out(QStringLiteral("%1 photo(s) written.").arg(written.size()));
+    return 0;
+}
+
+bool writeBootPreview(const QString &romPath, const QString &pngPath, const LineSink &out) {
+    QFile file(romPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        out(QStringLiteral("Boot preview: cannot read %1: %2").arg(romPath, file.errorString()));
+        return false;
+    }
+    QString error;
+    const QByteArray rom = file.readAll();
+    const QImage frame = preview::runBootPreview(rom, preview::kBootFrames, error);
+    if (frame.isNull()) {
+        out(QStringLiteral("Boot preview: %1").arg(error));
+        return false;
+    }
+    QSaveFile png(pngPath);
+    if (!png.open(QIODevice::WriteOnly) || !frame.save(&png, "PNG") || !png.commit()) {
+        out(QStringLiteral("Boot preview: cannot write %1: %2").arg(pngPath, png.errorString()));
+        return false;
+    }
+    out(QStringLiteral("Boot preview: %1").arg(pngPath));
+    if (!preview::previewShowsGame(rom, frame))
+        out(preview::noPictureText());
+    return true;
+}

@@ -1,0 +1,133 @@
+#include "ui/run_pictures.h"
+
+#include "preview/boot_preview.h"
+#include "preview/camera_photos.h"
+#include "preview/frame_check.h"
+#include "worker/famicom_thread.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QThread>
+#include <vector>
+
+namespace {
+
+bool isRomDump(int operation) {
+    return operation == OpGbDumpRom || operation == OpGbaDumpRom;
+}
+
+// Only a camera save has the album layout; telling it by its content works
+// whether or not Info ran before Read RAM.
+bool holdsCameraAlbum(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != camera::kSaveSize)
+        return false;
+    std::vector<camera::Photo> photos;
+    QString error;
+    return camera::decodeAlbum(file.readAll(), photos, error);
+}
+
+} // namespace
+
+RunPictures::RunPictures(FamicomThread &worker, LogLine log, QWidget *parent)
+    : QWidget(parent), worker(worker), log(std::move(log)) {
+    previewLabel = new QLabel(this);
+    previewLabel->setObjectName(QStringLiteral("bootPreview"));
+    previewLabel->hide();
+    exportButton = new QPushButton(tr("Export photos…"), this);
+    exportButton->setObjectName(QStringLiteral("exportPhotosButton"));
+    scaleBox = new QComboBox(this);
+    scaleBox->setObjectName(QStringLiteral("photoScale"));
+    for (int factor : {1, 2, 4})
+        scaleBox->addItem(QStringLiteral("×%1").arg(factor), factor);
+    exportButton->hide();
+    scaleBox->hide();
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(previewLabel);
+    row->addStretch();
+    row->addWidget(scaleBox);
+    row->addWidget(exportButton);
+    setLayout(row);
+
+    connect(&worker, &FamicomThread::error, this, &RunPictures::runEnded);
+    connect(exportButton, &QPushButton::clicked, this, &RunPictures::exportPhotos);
+}
+
+RunPictures::~RunPictures() {
+    if (previewThread)
+        previewThread->wait();
+}
+
+void RunPictures::runEnded(int err) {
+    const bool succeeded = err == 1;
+    const bool camera =
+        succeeded && worker.operation == OpGbDumpSave && holdsCameraAlbum(worker.fileName);
+    cameraSave = camera ? worker.fileName : QString();
+    exportButton->setVisible(camera);
+    scaleBox->setVisible(camera);
+    // A build without the emulator core has nothing to show; it says so only
+    // where a preview was asked for (kavo-cli --preview).
+    if (succeeded && isRomDump(worker.operation) && preview::bootPreviewBuiltIn())
+        startPreview(worker.fileName);
+}
+
+void RunPictures::startPreview(const QString &romPath) {
+    // A dump ending while the last preview still runs waits for it: the
+    // emulator core takes a fraction of a second.
+    if (previewThread)
+        previewThread->wait();
+    struct Result {
+        QImage frame;
+        bool showsGame = false;
+        QString error;
+    };
+    auto result = std::make_shared<Result>();
+    previewThread.reset(QThread::create([romPath, result] {
+        QFile file(romPath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            result->error = file.errorString();
+            return;
+        }
+        const QByteArray rom = file.readAll();
+        result->frame = preview::runBootPreview(rom, preview::kBootFrames, result->error);
+        result->showsGame = preview::previewShowsGame(rom, result->frame);
+    }));
+    connect(previewThread.get(), &QThread::finished, this,
+            [this, result] { showPreview(result->frame, result->showsGame, result->error); });
+    previewThread->start();
+}
+
+void RunPictures::showPreview(const QImage &image, bool showsGame, const QString &error) {
+    frame = image;
+    if (image.isNull()) {
+        previewLabel->hide();
+        log(tr("No boot preview: %1").arg(error));
+    } else {
+        previewLabel->setPixmap(QPixmap::fromImage(image));
+        previewLabel->show();
+        if (!showsGame)
+            log(preview::noPictureText());
+    }
+    emit previewDone();
+}
+
+void RunPictures::exportPhotos() {
+    const QString dir = folderDialog
+                            ? folderDialog()
+                            : QFileDialog::getExistingDirectory(this, tr("Export photos…"));
+    if (dir.isEmpty())
+        return;
+    QStringList written;
+    QString error;
+    if (camera::exportAlbum(cameraSave, dir, scaleBox->currentData().toInt(), written, error))
+        log(tr("%1 photo(s) written to %2").arg(written.size()).arg(dir));
+    else
+        log(tr("The photos could not be written: %1").arg(error));
+}

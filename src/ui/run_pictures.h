@@ -1,0 +1,55 @@
+// The pictures a finished run leaves, under the main tab's log: the boot
+// preview of a ROM dump, and an "Export photos…" action once a camera
+// cartridge's save has been read. It only listens to the worker's end of
+// run; the run itself never waits for a picture.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class FamicomThread;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QThread;
+
+class RunPictures : public QWidget {
+    Q_OBJECT
+
+public:
+    using LogLine = std::function<void(const QString &)>;
+    RunPictures(FamicomThread &worker, LogLine log, QWidget *parent = nullptr);
+    // Waits for a preview still running: its thread must not outlive us.
+    ~RunPictures() override;
+
+    // Asks for the folder the photos go to; empty when cancelled. Left empty,
+    // the toolkit's folder dialog is shown; tests answer here instead.
+    std::function<QString()> folderDialog;
+
+    // The last boot preview shown (null before the first ROM dump).
+    QImage previewFrame() const { return frame; }
+
+signals:
+    // A boot preview was made and shown (or found to show nothing).
+    void previewDone();
+
+private slots:
+    void runEnded(int err);
+    void exportPhotos();
+
+private:
+    void startPreview(const QString &romPath);
+    void showPreview(const QImage &image, bool showsGame, const QString &error);
+
+    FamicomThread &worker;
+    LogLine log;
+    QLabel *previewLabel = nullptr;
+    QPushButton *exportButton = nullptr;
+    QComboBox *scaleBox = nullptr;
+    QString cameraSave;
+    QImage frame;
+    std::unique_ptr<QThread> previewThread;
+};
