@@ -27,6 +27,11 @@
 #include <sys/types.h>
 #include <vector>
 
+// Lines in gtest's messages as text, not as arrays of code units.
+void PrintTo(const QString &text, std::ostream *os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 // A run that has not ended by then has hung; the harness ends it.
