@@ -65,7 +65,9 @@ sample="$work/sample.gb"
 "$build/bin/kavo-make-cart" gb "$sample" --type 0x1B --rom-code 4 --ram-code 3 --title "KAVO DEMO"
 "$build/bin/kavo-make-cart" save "$work/sample.sav" --size 32768
 
-"$build/bin/kavo-board" "$board_dir" -f --gb "$sample" --save "$work/sample.sav" \
+# Like a real board, it acts only on commands that were pushed past the page
+# cache (--require-sync).
+"$build/bin/kavo-board" "$board_dir" -f --require-sync --gb "$sample" --save "$work/sample.sav" \
     >"$work/board.log" 2>&1 &
 board_pid=$!
 for _ in $(seq 100); do

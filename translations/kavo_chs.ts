@@ -629,6 +629,10 @@
         <source>The mapper script has no clock: the cartridge&apos;s clock is left out.</source>
         <translation>映射脚本不支持时钟：卡带的时钟未被处理。</translation>
     </message>
+    <message>
+        <source>Erase canceled: the chip may be partly erased.</source>
+        <translation>擦除已取消：芯片可能只擦除了一部分。</translation>
+    </message>
 </context>
 <context>
     <name>RunPictures</name>

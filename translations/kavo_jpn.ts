@@ -629,6 +629,10 @@
         <source>The mapper script has no clock: the cartridge&apos;s clock is left out.</source>
         <translation>マッパースクリプトは時計に対応していません。カートリッジの時計は扱いません。</translation>
     </message>
+    <message>
+        <source>Erase canceled: the chip may be partly erased.</source>
+        <translation>消去をキャンセルしました。チップは一部だけ消去されている可能性があります。</translation>
+    </message>
 </context>
 <context>
     <name>RunPictures</name>

@@ -51,6 +51,15 @@ int probeDrive(char letter) {
     return 1;
 }
 
+int deviceStillPresent() {
+    const char letter = deviceLink().deviceLetter;
+    if (letter == 0) {
+        return 0;
+    }
+    const char root[3] = {letter, ':', '\0'};
+    return platform::driveType(root) == platform::kDriveRemovable ? 1 : 0;
+}
+
 int findDevice(char letter) {
     if (letter != 0) {
         return probeDrive(letter) ? 1 : 0;

@@ -6,8 +6,8 @@
 
 // Process-wide link state, zero at start. Written by probeDrive().
 struct DeviceLink {
-    char deviceLetter = 0;        // 0: no board known; every channel path then fails
-    char driverLabel[256] = {};   // volume label of the last removable drive probed
+    char deviceLetter = 0;           // 0: no board known; every channel path then fails
+    char driverLabel[256] = {};      // volume label of the last removable drive probed
     uint8_t deviceFirmware[16] = {}; // identification block at 0x8000 of the reply file
 };
 DeviceLink &deviceLink();
@@ -24,6 +24,9 @@ void channelPath(char *out, const char *fileName); // out: 256 bytes
 
 int findDevice(char letter); // 0 scans D..Z
 int probeDrive(char letter);
+// 1 while the board found last is still where it was found, 0 once its
+// drive has gone (unplugged, unmounted, or no longer answering at all).
+int deviceStillPresent();
 int readReply(uint32_t offset, void *dst, uint32_t len);
 int readRomWindow(uint32_t offset, void *dst, uint32_t len);
 int readUnbuffered(const char *path, void *dst, uint32_t len, uint32_t offset);

@@ -104,6 +104,7 @@ bool pollUntilErased(OperationContext *context, EraseTarget target) {
             return true;
         }
         if (context->cancelled()) {
+            say(context, QObject::tr("Erase canceled: the chip may be partly erased."));
             return false;
         }
         if (!noticed && context->clock.now() - start >= kSlowEraseNotice) {

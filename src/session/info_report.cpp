@@ -40,6 +40,13 @@ bool readHeaderIn(int (*enterMode)(), BusTransfer BusAccessTable::*slot, uint8_t
     return true;
 }
 
+// After a step failed: a board unplugged since it was found is named as
+// gone, not left behind the error of the step that noticed.
+void reportLostBoard(const std::function<void(const QString &)> &log) {
+    if (deviceStillPresent() == 0)
+        log(QCoreApplication::translate("MainTab", "Can not found dump device."));
+}
+
 } // namespace
 
 InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log,
@@ -63,8 +70,10 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
         fieldText(link.deviceFirmware, sizeof link.deviceFirmware));
     log(QCoreApplication::translate("MainTab", "\r\n"));
 
-    if (!readHeaderIn(enterGbMode, &BusAccessTable::gbRead, header, log))
+    if (!readHeaderIn(enterGbMode, &BusAccessTable::gbRead, header, log)) {
+        reportLostBoard(log);
         return found;
+    }
     if (decodeGbHeader(header, found.gb)) {
         const GbHeaderInfo &gb = found.gb;
         log(QCoreApplication::translate("MainTab", "--GB/GBC Cartridge information--"));
@@ -88,8 +97,10 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
         return found;
     }
 
-    if (!readHeaderIn(enterGbaMode, &BusAccessTable::gbaRomRead, header, log))
+    if (!readHeaderIn(enterGbaMode, &BusAccessTable::gbaRomRead, header, log)) {
+        reportLostBoard(log);
         return found;
+    }
     if (!decodeGbaHeader(header, found.gba)) {
         log(QCoreApplication::translate("MainTab", "Can not auto detect cartridge information."));
         log(QCoreApplication::translate("MainTab", "Maybe no insert cart or it's a black cart."));

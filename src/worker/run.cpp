@@ -234,6 +234,16 @@ bool writeOutput(FamicomThread *worker, QSaveFile &file) {
 
 void logDumpChecks(FamicomThread *worker, const ImageDigester &digester);
 
+// Called when a step on the board failed. A board that went away mid-run
+// makes whichever transfer noticed it fail with an error of its own; the
+// user is told what really happened. A board that is still there merely
+// failed the step, and is not called missing.
+void reportLostBoard(FamicomThread *worker) {
+    if (deviceStillPresent() == 0) {
+        emit worker->log(FamicomThread::tr("Can not found device."));
+    }
+}
+
 // scriptTime: how long the runner took, left at 0 when it was never called.
 bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     // Each discovery and mode entry is a USB round trip or two; a front end
@@ -249,6 +259,7 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
         return false;
     } else if (!enterBusMode(worker)) {
         emit worker->log(FamicomThread::tr("Initialize device error."));
+        reportLostBoard(worker);
         return false;
     }
     const bool flashWrite = worker->operation == OpGbFlashRom || worker->operation == OpGbaFlashRom;
@@ -256,6 +267,7 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     const int size = wanted <= kLargestImage ? static_cast<int>(wanted) : 0;
     if (flashWrite && !fetchWriteKey()) {
         emit worker->log(FamicomThread::tr("Initialize device error."));
+        reportLostBoard(worker);
         return false;
     }
     if (worker->operation == OpGbFlashRom && !fitsFlashChip(worker, wanted)) {
@@ -306,6 +318,7 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     scriptTime = clock.nsecsElapsed();
     worker->received = nullptr;
     if (!scriptOk) {
+        reportLostBoard(worker);
         return false;
     }
     finishSaveClock(worker);

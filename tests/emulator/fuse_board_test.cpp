@@ -1,5 +1,7 @@
 // kavo-board mounted for real: frames written with write(), answers read with
-// O_DIRECT, clean unmount.
+// O_DIRECT, clean unmount. The board's own modes are under test here, so each
+// mount says how it takes command data: plain write() and close() need the
+// board that acts at close.
 #include "board_mount.h"
 #include "cart_builder.h"
 #include "device/frames.h"
@@ -16,6 +18,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr auto kAtClose = testcart::BoardMount::CommandSync::AtClose;
 
 std::vector<uint8_t> frame(uint8_t group, uint8_t code, uint16_t address = 0, uint8_t value = 0) {
     std::vector<uint8_t> f(kFrameSize, 0);
@@ -66,7 +70,7 @@ TEST(FuseBoard, BankSelectFrameThenDirectReadGivesThatBank) {
     const std::vector<uint8_t> rom = testcart::buildGbRom(spec);
     ASSERT_TRUE(testcart::writeFile(romPath, rom));
     {
-        testcart::BoardMount board({"--gb", romPath}, "KAVOTEST");
+        testcart::BoardMount board(kAtClose, {"--gb", romPath}, "KAVOTEST");
         const std::vector<uint8_t> id = readDirect(board.path("V-DRIVER.DMP"), 0x8000, 2048);
         ASSERT_EQ(id.size(), 2048u);
         EXPECT_STREQ(reinterpret_cast<const char *>(id.data()), "KDX_PCB02_FW303");
@@ -105,7 +109,7 @@ TEST(FuseBoard, SaveRamReachesTheSaveFileWhenTheCommandWriteCloses) {
     spec.ramSizeCode = 2; // 8 KiB
     ASSERT_TRUE(testcart::writeFile(romPath, testcart::buildGbRom(spec)));
     {
-        testcart::BoardMount board({"--gb", romPath, "--save", savePath});
+        testcart::BoardMount board(kAtClose, {"--gb", romPath, "--save", savePath});
         std::vector<uint8_t> ramWrite(kFrameSize, 0);
         ramWrite[kFrameGroupOffset] = GroupGb;
         ramWrite[kFrameCodeOffset] = CmdGbRamWrite;
@@ -126,7 +130,7 @@ TEST(FuseBoard, SaveRamReachesTheSaveFileWhenTheCommandWriteCloses) {
     }
     // A second mount starts from the file.
     {
-        testcart::BoardMount board({"--gb", romPath, "--save", savePath});
+        testcart::BoardMount board(kAtClose, {"--gb", romPath, "--save", savePath});
         writeCommands(board.path("CMD.CMD"),
                       {frame(GroupBoard, CmdSelectGb), frame(GroupGb, CmdGbInit),
                        frame(GroupGb, CmdGbBusWrite, 0x0000, 0x0A)});
@@ -162,7 +166,7 @@ struct LoggedMount {
         testcart::writeFile(dir + "/cart.gb", rom);
         std::vector<std::string> args = {"--gb", dir + "/cart.gb", "--log", dir + "/log"};
         args.insert(args.end(), extra.begin(), extra.end());
-        board = std::make_unique<testcart::BoardMount>(args);
+        board = std::make_unique<testcart::BoardMount>(kAtClose, args);
     }
     ~LoggedMount() {
         board.reset();
@@ -332,15 +336,15 @@ TEST(FuseBoard, ClockOfAnMbc3CartridgePersistsInTheSaveFile) {
     };
     {
         testcart::BoardMount board(
-            {"--gb", romPath, "--save", savePath, "--clock-epoch", "1000000"});
+            kAtClose, {"--gb", romPath, "--save", savePath, "--clock-epoch", "1000000"});
         EXPECT_EQ(latchAndRead(board), (std::vector<uint8_t>{0, 0, 0, 0, 0}));
         EXPECT_EQ(board.unmount(), "") << board.boardOutput();
     }
     EXPECT_EQ(testcart::readFile(savePath).size(), 0x2000u + 48);
     {
         // Three days, four hours and seven seconds later.
-        testcart::BoardMount board({"--gb", romPath, "--save", savePath, "--clock-epoch",
-                                    std::to_string(1000000 + 3 * 86400 + 4 * 3600 + 7)});
+        testcart::BoardMount board(kAtClose, {"--gb", romPath, "--save", savePath, "--clock-epoch",
+                                              std::to_string(1000000 + 3 * 86400 + 4 * 3600 + 7)});
         EXPECT_EQ(latchAndRead(board), (std::vector<uint8_t>{7, 0, 4, 3, 0}));
         EXPECT_EQ(board.unmount(), "") << board.boardOutput();
     }

@@ -49,7 +49,9 @@ grep -q '^  kavo-cli info' "$work/help.txt" || fail "kavo-cli --help shows no us
 sample="$work/sample.gb"
 "$bin/kavo-make-cart" gb "$sample" --type 0x1B --rom-code 4 --ram-code 3 --title "KAVO INSTALL"
 "$bin/kavo-make-cart" save "$work/sample.sav" --size 32768
-"$bin/kavo-board" "$board_dir" -f --gb "$sample" --save "$work/sample.sav" \
+# --require-sync: a command the program leaves in the page cache is dropped,
+# as a real board would never see it.
+"$bin/kavo-board" "$board_dir" -f --require-sync --gb "$sample" --save "$work/sample.sav" \
     >"$work/board.log" 2>&1 &
 board_pid=$!
 for _ in $(seq 100); do
@@ -65,4 +67,7 @@ grep -q 'KAVO INSTALL' "$work/info.txt" || fail "kavo-cli info shows no title: $
 "$bin/kavo-cli" dump-rom "$work/dump.gb" --auto >"$work/dump.txt" ||
     fail "kavo-cli dump-rom failed: $(cat "$work/dump.txt")"
 cmp "$work/dump.gb" "$sample" || fail "the dump differs from the cartridge image"
+if grep -q 'never synced' "$work/board.log"; then
+    fail "kavo-cli left commands in the page cache: $(grep 'never synced' "$work/board.log")"
+fi
 echo "installed_run.sh: $root: --help, --version, info and a byte-exact dump passed"

@@ -321,7 +321,8 @@ TEST_P(EraseWaitTest, PollsOnceASecondUntilTheChipReadsBlank) {
     EXPECT_TRUE(log.lines().contains("Erase flash chip finish."));
 }
 
-TEST_P(EraseWaitTest, CancelEndsTheWaitWithoutAFurtherLine) {
+// The chip was left mid-erase: the user is told so.
+TEST_P(EraseWaitTest, CancelEndsTheWaitSayingTheChipMayBePartlyErased) {
     setChip(0x00);
     context.gbaRamType = 1;
     bool cancelled = false;
@@ -329,8 +330,12 @@ TEST_P(EraseWaitTest, CancelEndsTheWaitWithoutAFurtherLine) {
     clock.onSleep = [&cancelled](int sleeps) { cancelled = sleeps == 2; };
     EXPECT_FALSE(runWith(GetParam(), kEchoScript));
     EXPECT_EQ(clock.sleeps(), 2);
-    EXPECT_EQ(log.lines().last(),
-              GetParam() == OpGbFlashRom ? "cpu_erase 32768 1" : "Start erase flash chip...");
+    const QStringList lines = log.lines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(
+        lines.mid(lines.size() - 2),
+        QStringList({GetParam() == OpGbFlashRom ? "cpu_erase 32768 1" : "Start erase flash chip...",
+                     "Erase canceled: the chip may be partly erased."}));
 }
 
 TEST_P(EraseWaitTest, EndsAsAFailureWhenThePollIsNotAnswered) {

@@ -23,6 +23,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What kavo-board says about a command file closed with unsynced data.
+constexpr char kNeverSynced[] = "bytes never synced; dropped";
+
 bool exists(const std::string &path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
@@ -75,7 +78,11 @@ std::string describeStatus(int status) {
 } // namespace
 
 BoardMount::BoardMount(const std::vector<std::string> &args, const std::string &label,
-                       int timeoutMs) {
+                       int timeoutMs)
+    : BoardMount(CommandSync::Required, args, label, timeoutMs) {}
+
+BoardMount::BoardMount(CommandSync sync, const std::vector<std::string> &args,
+                       const std::string &label, int timeoutMs) {
     const std::string board = KAVO_BOARD_PATH;
     if (::access(board.c_str(), X_OK) != 0)
         throw std::runtime_error("BoardMount: kavo-board is not executable at " + board);
@@ -100,6 +107,8 @@ BoardMount::BoardMount(const std::vector<std::string> &args, const std::string &
     }
 
     std::vector<std::string> argv = {board, dir_, "-f"};
+    if (sync == CommandSync::Required)
+        argv.push_back("--require-sync");
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char *> cargv;
     for (const std::string &a : argv)
@@ -189,8 +198,23 @@ std::string BoardMount::unmount() {
         }
         mounted_ = false;
     }
-    if (!outputPath_.empty())
+    if (!outputPath_.empty()) {
+        // The board logs each command it dropped because it was never
+        // synced (when no --log takes the line): a real board would not
+        // have carried it out either.
+        const std::string output = boardOutput();
+        const size_t dropped = output.find(kNeverSynced);
+        if (problem.empty() && dropped != std::string::npos) {
+            const size_t start = output.rfind('\n', dropped);
+            const size_t end = output.find('\n', dropped);
+            problem =
+                "the board dropped command data: " +
+                output.substr(start == std::string::npos ? 0 : start + 1,
+                              end == std::string::npos ? std::string::npos : end - (start + 1));
+        }
         ::unlink(outputPath_.c_str());
+        outputPath_.clear();
+    }
     if (!parent_.empty())
         ::rmdir(parent_.c_str());
     return problem;

@@ -4,6 +4,10 @@
 //   board.setDrivesEnv();            // KAVO_DRIVES=E=<mount dir>
 //   ... run the program against drive E ...
 //
+// The board runs with --require-sync unless a test asks for the board that
+// acts on a command file at close(): a command the program leaves in the page
+// cache never reaches a real board, so it must not reach this one either.
+//
 // Every failure (no /dev/fuse, board binary missing, board exiting, files not
 // showing up in time) throws std::runtime_error with the reason and the
 // board's own output: a test that cannot mount fails, it never skips.
@@ -17,10 +21,18 @@ namespace testcart {
 
 class BoardMount {
 public:
-    // Starts `kavo-board <dir> -f <args...>` in <temp>/<label>; the label is
-    // the volume label the program sees.
+    enum class CommandSync {
+        Required, // --require-sync: only synced command data is acted on
+        AtClose,  // the board acts on whatever a writer closes
+    };
+
+    // Starts `kavo-board <dir> -f --require-sync <args...>` in
+    // <temp>/<label>; the label is the volume label the program sees.
     explicit BoardMount(const std::vector<std::string> &args,
                         const std::string &label = "KAVOBOARD", int timeoutMs = 10000);
+    // The same, saying how command-file data reaches the board.
+    BoardMount(CommandSync sync, const std::vector<std::string> &args,
+               const std::string &label = "KAVOBOARD", int timeoutMs = 10000);
     ~BoardMount();
     BoardMount(const BoardMount &) = delete;
     BoardMount &operator=(const BoardMount &) = delete;
@@ -35,7 +47,8 @@ public:
     std::string boardOutput() const;
 
     // Unmounts and waits for the board to end. Returns an empty string when
-    // the board unmounted and exited with status 0, else what went wrong.
+    // the board unmounted and exited with status 0 and dropped no command
+    // data for want of a sync, else what went wrong.
     // Safe to call more than once; the destructor calls it.
     std::string unmount();
 

@@ -78,6 +78,11 @@ void MemoryBoard::unplug() {
     plugged_ = false;
 }
 
+// Unplugged by the test, or gone by the board's own fault options.
+bool MemoryBoard::present() const {
+    return plugged_ && model_->connected();
+}
+
 MemoryBoard::Channel MemoryBoard::channelOf(const char *path, bool &other) const {
     other = false;
     if (path == nullptr || path[0] == '\0') {
@@ -88,7 +93,7 @@ MemoryBoard::Channel MemoryBoard::channelOf(const char *path, bool &other) const
         other = true;
         return Channel::None;
     }
-    if (!plugged_ || upper(path[0]) != letter_) {
+    if (!present() || upper(path[0]) != letter_) {
         return Channel::None;
     }
     const char *name = path + 2;
@@ -109,12 +114,12 @@ MemoryBoard::Channel MemoryBoard::channelOf(const char *path, bool &other) const
 
 uint32_t MemoryBoard::presentDrives() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return plugged_ ? 1u << (letter_ - 'A') : 0;
+    return present() ? 1u << (letter_ - 'A') : 0;
 }
 
 int MemoryBoard::driveType(const char *root) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return plugged_ && root != nullptr && upper(root[0]) == letter_ && root[1] == ':'
+    return present() && root != nullptr && upper(root[0]) == letter_ && root[1] == ':'
                ? platform::kDriveRemovable
                : platform::kDriveNoRootDir;
 }
@@ -133,7 +138,7 @@ bool MemoryBoard::volumeLabel(const char *root, char *label, uint32_t size) {
 
 bool MemoryBoard::holdDrive(char letter) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return plugged_ && upper(letter) == letter_;
+    return present() && upper(letter) == letter_;
 }
 
 platform::FileHandle MemoryBoard::openChannel(const char *path, bool unbuffered) {
@@ -209,14 +214,18 @@ bool MemoryBoard::readFile(platform::FileHandle handle, void *dst, uint32_t len,
     *done = 0;
     BoardFile *file = boardFile(handle);
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!plugged_ || file->writing) {
+    if (!present() || file->writing) {
         return false;
     }
     auto *bytes = static_cast<uint8_t *>(dst);
-    const size_t got = static_cast<Channel>(file->channel) == Channel::Reply
-                           ? model_->readReply(file->position, bytes, len)
-                           : model_->readWindow(file->position, bytes, len);
-    file->position += got;
+    const int64_t got = static_cast<Channel>(file->channel) == Channel::Reply
+                            ? model_->readReply(file->position, bytes, len)
+                            : model_->readWindow(file->position, bytes, len);
+    // A read the board fails (its fault options, or gone) fails here too.
+    if (got < 0) {
+        return false;
+    }
+    file->position += static_cast<uint64_t>(got);
     *done = static_cast<uint32_t>(got);
     return true;
 }
@@ -229,7 +238,7 @@ bool MemoryBoard::writeFile(platform::FileHandle handle, const void *src, uint32
     *done = 0;
     BoardFile *file = boardFile(handle);
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!plugged_ || !file->writing) {
+    if (!present() || !file->writing) {
         return false;
     }
     const auto *bytes = static_cast<const uint8_t *>(src);
@@ -251,10 +260,13 @@ bool MemoryBoard::closeFile(platform::FileHandle handle) {
     bool ok = true;
     if (file->writing) {
         std::lock_guard<std::mutex> lock(mutex_);
-        ok = plugged_;
+        ok = present();
         if (ok && !file->data.empty()) {
             model_->receive(file->data.data(), file->data.size());
             writes_.push_back(file->data);
+            // Frames the board lost by going away fail the close, as the
+            // FUSE board fails it.
+            ok = !model_->lastWriteLost();
         }
     }
     delete file;

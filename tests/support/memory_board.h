@@ -61,6 +61,7 @@ private:
     // of a file the board does not have. other: the path is not on a drive.
     Channel channelOf(const char *path, bool &other) const;
     platform::FileHandle openChannel(const char *path, bool unbuffered);
+    bool present() const; // with mutex_ held
 
     std::unique_ptr<board::Board> model_;
     char letter_;

@@ -293,11 +293,23 @@ ssize_t preadFully(int fd, void *dst, size_t len, off_t at) {
     return static_cast<ssize_t>(done);
 }
 
+// A read that stopped at `end` bytes, short of what was asked, and whether
+// that is the device failing rather than the end of the file: the board's
+// files have fixed sizes and every byte of them is produced on demand, so
+// data that stops inside the file is missing data. A real disk reports a
+// failing transfer the same way, a short count and then an error, and
+// reading on would only hide it.
+bool endsInsideFile(int fd, off_t end) {
+    struct stat st;
+    return ::fstat(fd, &st) != 0 || end < st.st_size;
+}
+
 struct PosixFile : File {
-    PosixFile(int f, bool d, bool s) : fd(f), direct(d), sync(s) {}
+    PosixFile(int f, bool d, bool s, bool u) : fd(f), direct(d), sync(s), unbuffered(u) {}
     int fd;
     bool direct;
-    bool sync; // created for writing: data goes to the device before a write returns
+    bool sync;       // created for writing: data goes to the device before a write returns
+    bool unbuffered; // a device file: every read must come back whole
     uint64_t position = 0;
 };
 
@@ -452,17 +464,17 @@ FileHandle PosixPlatform::openUnbuffered(const char *path) {
     if (fd < 0) {
         return nullptr;
     }
-    return new PosixFile(fd, direct, false);
+    return new PosixFile(fd, direct, false, true);
 }
 
 FileHandle PosixPlatform::openForReading(const char *path) {
     const int fd = openMapped(path, O_RDONLY);
-    return fd < 0 ? nullptr : new PosixFile(fd, false, false);
+    return fd < 0 ? nullptr : new PosixFile(fd, false, false, false);
 }
 
 FileHandle PosixPlatform::createForWriting(const char *path) {
     const int fd = openMapped(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    return fd < 0 ? nullptr : new PosixFile(fd, false, true);
+    return fd < 0 ? nullptr : new PosixFile(fd, false, true, false);
 }
 
 bool PosixPlatform::setPosition(FileHandle handle, uint32_t offset) {
@@ -509,7 +521,8 @@ bool PosixPlatform::readFile(FileHandle handle, void *dst, uint32_t len, uint32_
             ::fcntl(file->fd, F_SETFL, ::fcntl(file->fd, F_GETFL) & ~O_DIRECT);
             n = preadFully(file->fd, bounce.data, span, start);
         }
-        if (n < 0) {
+        if (n < 0 || (file->unbuffered && static_cast<size_t>(n) < span &&
+                      endsInsideFile(file->fd, start + n))) {
             return false;
         }
         got = n > static_cast<ssize_t>(lead)
@@ -523,7 +536,8 @@ bool PosixPlatform::readFile(FileHandle handle, void *dst, uint32_t len, uint32_
             ::fcntl(file->fd, F_SETFL, ::fcntl(file->fd, F_GETFL) & ~O_DIRECT);
             got = preadFully(file->fd, dst, len, at);
         }
-        if (got < 0) {
+        if (got < 0 || (file->unbuffered && static_cast<size_t>(got) < len &&
+                        endsInsideFile(file->fd, at + got))) {
             return false;
         }
     }

@@ -1,0 +1,493 @@
+// Every operation of kavo-cli against an emulated board that fails part-way
+// through it: reads that fail, reads that come back short, a board unplugged
+// between two frames, a flash chip that never finishes erasing or ignores
+// its program commands, a byte damaged on its way to the cartridge. Whatever
+// the fault, the user must see a failure: exit status 1, the line saying
+// why, no crash, no run that never ends, no output file made or damaged and
+// no temporary file left behind.
+#include "board_mount.h"
+#include "cart_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <csignal>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Lines in gtest's messages as text, not as arrays of code units.
+void PrintTo(const QString &text, std::ostream *os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// A run that has not ended by then has hung; the harness ends it.
+constexpr int kRunTimeoutMs = 60000;
+
+const QString kRule(40, '-');
+const QString kOperationFailure = ">Operation failure.";
+const QString kBoardGone = "Can not found device.";
+const QString kInfoBoardGone = "Can not found dump device.";
+
+enum class Board { Gb, Gba, GbFlash };
+enum class FileRole { None, Output, Input };
+
+// One thing a user does, with the kavo-cli command line that does it and
+// the board it runs against. "FILE" in the command line stands for the file
+// the operation reads or writes.
+struct Operation {
+    const char *name;
+    Board board;
+    const char *saveType; // the board's --save-type for a GBA cartridge
+    QStringList command;
+    FileRole file;
+    uint32_t inputSize; // bytes of the input file
+};
+
+const Operation kOperations[] = {
+    {"Info", Board::Gb, nullptr, {"info"}, FileRole::None, 0},
+    {"GbRomDump",
+     Board::Gb,
+     nullptr,
+     {"dump-rom", "FILE", "--system", "gb", "--mbc", "MBC5", "--rom-size", "262144"},
+     FileRole::Output,
+     0},
+    {"GbaRomDump",
+     Board::Gba,
+     "none",
+     {"dump-rom", "FILE", "--system", "gba", "--rom-size", "1048576"},
+     FileRole::Output,
+     0},
+    {"GbSaveDump",
+     Board::Gb,
+     nullptr,
+     {"read-save", "FILE", "--system", "gb", "--mbc", "MBC5", "--ram-size", "32768"},
+     FileRole::Output,
+     0},
+    {"GbSaveWrite",
+     Board::Gb,
+     nullptr,
+     {"write-save", "FILE", "--system", "gb", "--mbc", "MBC5", "--ram-size", "32768"},
+     FileRole::Input,
+     32768},
+    {"GbaSramDump",
+     Board::Gba,
+     "sram",
+     {"read-save", "FILE", "--system", "gba", "--save-type", "sram", "--ram-size", "32768"},
+     FileRole::Output,
+     0},
+    {"GbaSramWrite",
+     Board::Gba,
+     "sram",
+     {"write-save", "FILE", "--system", "gba", "--save-type", "sram", "--ram-size", "32768"},
+     FileRole::Input,
+     32768},
+    {"GbaFlash64Dump",
+     Board::Gba,
+     "flash64",
+     {"read-save", "FILE", "--system", "gba", "--save-type", "flash", "--ram-size", "65536"},
+     FileRole::Output,
+     0},
+    {"GbaFlash64Write",
+     Board::Gba,
+     "flash64",
+     {"write-save", "FILE", "--system", "gba", "--save-type", "flash", "--ram-size", "65536"},
+     FileRole::Input,
+     65536},
+    {"GbaFlash128Dump",
+     Board::Gba,
+     "flash128",
+     {"read-save", "FILE", "--system", "gba", "--save-type", "flash", "--ram-size", "131072"},
+     FileRole::Output,
+     0},
+    {"GbaFlash128Write",
+     Board::Gba,
+     "flash128",
+     {"write-save", "FILE", "--system", "gba", "--save-type", "flash", "--ram-size", "131072"},
+     FileRole::Input,
+     131072},
+    {"GbaEeprom4kDump",
+     Board::Gba,
+     "eeprom4k",
+     {"read-save", "FILE", "--system", "gba", "--save-type", "eeprom", "--ram-size", "512"},
+     FileRole::Output,
+     0},
+    {"GbaEeprom4kWrite",
+     Board::Gba,
+     "eeprom4k",
+     {"write-save", "FILE", "--system", "gba", "--save-type", "eeprom", "--ram-size", "512"},
+     FileRole::Input,
+     512},
+    {"GbaEeprom64kDump",
+     Board::Gba,
+     "eeprom64k",
+     {"read-save", "FILE", "--system", "gba", "--save-type", "eeprom", "--ram-size", "8192"},
+     FileRole::Output,
+     0},
+    {"GbaEeprom64kWrite",
+     Board::Gba,
+     "eeprom64k",
+     {"write-save", "FILE", "--system", "gba", "--save-type", "eeprom", "--ram-size", "8192"},
+     FileRole::Input,
+     8192},
+    {"GbFlash",
+     Board::GbFlash,
+     nullptr,
+     {"flash", "FILE", "--system", "gb", "--mbc", "MBC5", "--rom-size", "262144"},
+     FileRole::Input,
+     262144},
+};
+
+const Operation &operation(const std::string &name) {
+    for (const Operation &op : kOperations) {
+        if (name == op.name)
+            return op;
+    }
+    throw std::invalid_argument("no operation " + name);
+}
+
+// One row of the matrix. n counts what the fault option counts (reads
+// served, frames taken, data bytes written), chosen from a clean run's board
+// log so that the fault lands inside the operation's transfer, not before
+// it. `account` lists lines the output must show in this order (each line
+// matched at its start): where the run was and why it failed.
+struct FaultCase {
+    const char *operation;
+    const char *fault; // the kavo-board option
+    int n;             // its value; -1 for a switch
+    QStringList account;
+    bool cancelAtErase = false; // the user presses Ctrl+C once the erase starts
+};
+
+const QString kReadError = "AN ERROR HAS OCCURRED [read error]";
+const QString kWriteError = "AN ERROR HAS OCCURRED [write error]";
+const QString kNoEraseAnswer = "The board did not answer while waiting for the erase.";
+const QString kEraseStart = "Start erase flash chip...";
+const QString kEraseCanceled = "Erase canceled: the chip may be partly erased.";
+const QString kWriteDone = "Write save finish.";
+
+// A fault that fires on every read makes the board's identification fail:
+// it is not taken for the board at all.
+const QStringList kUnidentified = {kBoardGone};
+
+const FaultCase kCases[] = {
+    // Info: the header read fails, reads come back short, the board is gone
+    // before the GB mode is entered.
+    {"Info", "--fail-read-after", 1, {"Read ROM error."}},
+    {"Info", "--short-read", -1, {kInfoBoardGone}},
+    {"Info", "--disconnect-after", 1, {"Initialize device error.", kInfoBoardGone}},
+
+    {"GbRomDump", "--fail-read-after", 9, {"Start dump rom...", kReadError}},
+    {"GbRomDump", "--short-read", -1, kUnidentified},
+    {"GbRomDump", "--disconnect-after", 19, {"Start dump rom...", "AN ERROR", kBoardGone}},
+
+    {"GbaRomDump", "--fail-read-after", 2, {"Start dump rom...", kReadError}},
+    {"GbaRomDump", "--short-read", -1, kUnidentified},
+    {"GbaRomDump", "--disconnect-after", 4, {"Start dump rom...", kReadError, kBoardGone}},
+
+    {"GbSaveDump", "--fail-read-after", 4, {"Start dump save...", kReadError}},
+    {"GbSaveDump", "--short-read", -1, kUnidentified},
+    {"GbSaveDump", "--disconnect-after", 8, {"Start dump save...", kReadError, kBoardGone}},
+
+    {"GbSaveWrite", "--fail-read-after", 4, {kWriteDone, kReadError, "Verify failed at 0x4000."}},
+    {"GbSaveWrite", "--short-read", -1, kUnidentified},
+    {"GbSaveWrite", "--disconnect-after", 45, {"Start write save...", kWriteError, kBoardGone}},
+    {"GbSaveWrite", "--corrupt-write", 20000, {kWriteDone, "Verify failed at 0x4E20."}},
+
+    {"GbaSramDump", "--fail-read-after", 6, {"Start dump save...", kReadError}},
+    {"GbaSramDump", "--short-read", -1, kUnidentified},
+    {"GbaSramDump", "--disconnect-after", 8, {"Start dump save...", kReadError, kBoardGone}},
+
+    {"GbaSramWrite", "--fail-read-after", 6, {kWriteDone, kReadError, "Verify failed at 0x"}},
+    {"GbaSramWrite", "--short-read", -1, kUnidentified},
+    {"GbaSramWrite", "--disconnect-after", 70, {"Start write save...", kWriteError, kBoardGone}},
+    {"GbaSramWrite", "--corrupt-write", 20000, {kWriteDone, "Verify failed at 0x4E20."}},
+
+    {"GbaFlash64Dump", "--fail-read-after", 10, {"Start dump save...", kReadError}},
+    {"GbaFlash64Dump", "--short-read", -1, kUnidentified},
+    {"GbaFlash64Dump", "--disconnect-after", 12, {"Start dump save...", kReadError, kBoardGone}},
+
+    // Flash saves: the first erase poll, then the read-back, fail.
+    {"GbaFlash64Write", "--fail-read-after", 2, {kEraseStart, kNoEraseAnswer}},
+    {"GbaFlash64Write", "--fail-read-after", 10, {kWriteDone, kReadError, "Verify failed at 0x"}},
+    {"GbaFlash64Write", "--short-read", -1, kUnidentified},
+    {"GbaFlash64Write",
+     "--disconnect-after",
+     140,
+     {"Start write save...", kWriteError, kBoardGone}},
+    {"GbaFlash64Write", "--never-erase", -1, {kEraseStart, kEraseCanceled}, true},
+    {"GbaFlash64Write", "--ignore-program", -1, {kWriteDone, "Verify failed at 0x0."}},
+    {"GbaFlash64Write", "--corrupt-write", 40000, {kWriteDone, "Verify failed at 0x9C40."}},
+
+    {"GbaFlash128Dump", "--fail-read-after", 18, {"Start dump save...", kReadError}},
+    {"GbaFlash128Dump", "--short-read", -1, kUnidentified},
+    {"GbaFlash128Dump", "--disconnect-after", 20, {"Start dump save...", kReadError, kBoardGone}},
+
+    {"GbaFlash128Write", "--fail-read-after", 18, {kWriteDone, kReadError, "Verify failed at 0x"}},
+    {"GbaFlash128Write", "--short-read", -1, kUnidentified},
+    {"GbaFlash128Write",
+     "--disconnect-after",
+     275,
+     {"Start write save...", kWriteError, kBoardGone}},
+    {"GbaFlash128Write", "--never-erase", -1, {kEraseStart, kEraseCanceled}, true},
+    {"GbaFlash128Write", "--ignore-program", -1, {kWriteDone, "Verify failed at 0x0."}},
+    {"GbaFlash128Write", "--corrupt-write", 100000, {kWriteDone, "Verify failed at 0x186A0."}},
+
+    {"GbaEeprom4kDump", "--fail-read-after", 2, {"Start dump save...", kReadError}},
+    {"GbaEeprom4kDump", "--short-read", -1, kUnidentified},
+    {"GbaEeprom4kDump", "--disconnect-after", 4, {"Start dump save...", kReadError, kBoardGone}},
+
+    {"GbaEeprom4kWrite", "--fail-read-after", 2, {kWriteDone, kReadError, "Verify failed at 0x"}},
+    {"GbaEeprom4kWrite", "--short-read", -1, kUnidentified},
+    {"GbaEeprom4kWrite", "--disconnect-after", 5, {"Start write save...", kWriteError, kBoardGone}},
+    {"GbaEeprom4kWrite", "--corrupt-write", 300, {kWriteDone, "Verify failed at 0x12C."}},
+
+    {"GbaEeprom64kDump", "--fail-read-after", 2, {"Start dump save...", kReadError}},
+    {"GbaEeprom64kDump", "--short-read", -1, kUnidentified},
+    {"GbaEeprom64kDump", "--disconnect-after", 4, {"Start dump save...", kReadError, kBoardGone}},
+
+    {"GbaEeprom64kWrite", "--fail-read-after", 2, {kWriteDone, kReadError, "Verify failed at 0x"}},
+    {"GbaEeprom64kWrite", "--short-read", -1, kUnidentified},
+    {"GbaEeprom64kWrite",
+     "--disconnect-after",
+     20,
+     {"Start write save...", kWriteError, kBoardGone}},
+    {"GbaEeprom64kWrite", "--corrupt-write", 5000, {kWriteDone, "Verify failed at 0x1388."}},
+
+    // The GB flash cartridge: the erase poll fails; the board goes right
+    // after taking the erase command; the read-back fails half-way.
+    {"GbFlash", "--fail-read-after", 5, {kEraseStart, kNoEraseAnswer}},
+    {"GbFlash", "--fail-read-after", 12, {"Flash ROM finish.", kReadError, "Verify failed at 0x"}},
+    {"GbFlash", "--short-read", -1, kUnidentified},
+    {"GbFlash", "--disconnect-after", 16, {kEraseStart, kNoEraseAnswer, kBoardGone}},
+    {"GbFlash", "--disconnect-after", 320, {"Start flash ROM...", kWriteError, kBoardGone}},
+    {"GbFlash", "--never-erase", -1, {kEraseStart, kEraseCanceled}, true},
+    {"GbFlash", "--ignore-program", -1, {"Flash ROM finish.", "Verify failed at 0x0."}},
+    {"GbFlash", "--corrupt-write", 150000, {"Flash ROM finish.", "Verify failed at 0x249F0."}},
+};
+
+// gtest prints a row as its name, not as raw bytes.
+void PrintTo(const FaultCase &c, std::ostream *os) {
+    *os << c.operation << " " << c.fault;
+    if (c.n >= 0)
+        *os << " " << c.n;
+}
+
+std::string caseName(const ::testing::TestParamInfo<FaultCase> &info) {
+    std::string fault;
+    bool upper = true;
+    for (const char *c = info.param.fault; *c != '\0'; ++c) {
+        if (*c == '-') {
+            upper = true;
+            continue;
+        }
+        fault.push_back(upper ? static_cast<char>(*c - 'a' + 'A') : *c);
+        upper = false;
+    }
+    std::string name = std::string(info.param.operation) + "_" + fault;
+    if (info.param.n >= 0)
+        name += std::to_string(info.param.n);
+    return name;
+}
+
+struct RunResult {
+    bool ended = false;
+    bool crashed = false;
+    int exitCode = -1;
+    QStringList lines;
+    QString err;
+};
+
+// Runs kavo-cli to its end, or kRunTimeoutMs. With cancelOn, the first
+// SIGINT goes out once stdout shows that line, as a user's Ctrl+C would.
+RunResult runCli(const QStringList &arguments, const std::string &drives, const QString &cancelOn) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
+    process.setProcessEnvironment(environment);
+    process.start(KAVO_CLI_PATH, arguments);
+    RunResult result;
+    QByteArray out;
+    if (!cancelOn.isEmpty()) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!out.contains(cancelOn.toUtf8()) && process.state() != QProcess::NotRunning &&
+               waited.elapsed() < kRunTimeoutMs) {
+            process.waitForReadyRead(100);
+            out += process.readAllStandardOutput();
+        }
+        if (process.state() == QProcess::Running)
+            ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    }
+    result.ended = process.waitForFinished(kRunTimeoutMs);
+    if (!result.ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    result.crashed = process.exitStatus() != QProcess::NormalExit;
+    result.exitCode = process.exitCode();
+    out += process.readAllStandardOutput();
+    result.lines = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+std::string describe(const RunResult &result, const std::string &boardOutput) {
+    return "exit " + std::to_string(result.exitCode) + "\n--- stdout\n" +
+           result.lines.join('\n').toStdString() + "\n--- stderr\n" + result.err.toStdString() +
+           "--- board\n" + boardOutput;
+}
+
+// Every line of `account` appears, in order, each matched at a line's start.
+bool tells(const QStringList &lines, const QStringList &account) {
+    int at = 0;
+    for (const QString &wanted : account) {
+        while (at < lines.size() && !lines[at].startsWith(wanted))
+            ++at;
+        if (at == lines.size())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+QStringList filesIn(const QString &dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+class FaultMatrix : public ::testing::TestWithParam<FaultCase> {
+protected:
+    // The cartridges: a 256 KiB MBC5 GB ROM with 32 KiB of RAM, a 1 MiB GBA
+    // ROM, and a save image of every size.
+    static void SetUpTestSuite() {
+        images_ = std::make_unique<QTemporaryDir>();
+        testcart::GbCartSpec gb;
+        gb.title = "FAULTS";
+        gb.cartType = 0x1B; // MBC5+RAM+BATTERY
+        gb.romSizeCode = 0x03;
+        gb.ramSizeCode = 0x03;
+        ASSERT_TRUE(testcart::writeFile(image("cart.gb"), testcart::buildGbRom(gb)));
+        testcart::GbaCartSpec gba;
+        gba.romSize = 1u << 20;
+        ASSERT_TRUE(testcart::writeFile(image("cart.gba"), testcart::buildGbaRom(gba)));
+    }
+    static void TearDownTestSuite() { images_.reset(); }
+
+    static std::string image(const std::string &name) {
+        return images_->filePath(QString::fromStdString(name)).toStdString();
+    }
+
+    static std::vector<std::string> boardArguments(const Operation &op, const FaultCase &c) {
+        std::vector<std::string> args;
+        switch (op.board) {
+        case Board::Gb:
+            args = {"--gb", image("cart.gb")};
+            break;
+        case Board::Gba:
+            args = {"--gba", image("cart.gba"), "--save-type", op.saveType};
+            break;
+        case Board::GbFlash:
+            args = {"--gb-flash", "256K", "--flash-width", "8"};
+            break;
+        }
+        args.insert(args.end(), {"--erase-ms", "20", c.fault});
+        if (c.n >= 0)
+            args.push_back(std::to_string(c.n));
+        return args;
+    }
+
+    // One run against a freshly mounted board. `existing`: bytes already in
+    // the output file, or nothing for no file.
+    void runCase(const std::vector<uint8_t> *existing) {
+        const FaultCase &c = GetParam();
+        const Operation &op = operation(c.operation);
+        QTemporaryDir work;
+        ASSERT_TRUE(work.isValid());
+        const std::string file = work.filePath("user.file").toStdString();
+        std::vector<uint8_t> before;
+        if (op.file == FileRole::Input)
+            before = op.board == Board::GbFlash ? testcart::readFile(image("cart.gb"))
+                                                : testcart::buildSaveImage(op.inputSize, 9);
+        else if (existing != nullptr)
+            before = *existing;
+        const bool fileThere = op.file == FileRole::Input || existing != nullptr;
+        if (fileThere) {
+            ASSERT_TRUE(testcart::writeFile(file, before));
+        }
+        const QStringList filesBefore = filesIn(work.path());
+
+        QStringList arguments = op.command;
+        arguments.replaceInStrings(QRegularExpression("^FILE$"), QString::fromStdString(file));
+        testcart::BoardMount board(boardArguments(op, c));
+        const RunResult result =
+            runCli(arguments, board.drivesEntry(), c.cancelAtErase ? kEraseStart : QString());
+        const std::string unmounted = board.unmount();
+        const std::string told = describe(result, board.boardOutput());
+
+        ASSERT_TRUE(result.ended) << "kavo-cli did not end within " << kRunTimeoutMs << " ms\n"
+                                  << told;
+        ASSERT_FALSE(result.crashed) << told;
+        EXPECT_EQ(result.exitCode, 1) << told;
+        EXPECT_TRUE(tells(result.lines, c.account))
+            << "expected, in order: " << c.account.join(" | ").toStdString() << "\n"
+            << told;
+        if (op.file != FileRole::None) {
+            ASSERT_GE(result.lines.size(), 2) << told;
+            EXPECT_EQ(result.lines.mid(result.lines.size() - 2),
+                      QStringList({kOperationFailure, kRule}))
+                << told;
+        }
+        // A board that answers with an error is not a board that is gone.
+        const QString goneLine = op.file == FileRole::None ? kInfoBoardGone : kBoardGone;
+        if (!c.account.contains(goneLine)) {
+            EXPECT_FALSE(result.lines.contains(goneLine)) << told;
+        }
+
+        EXPECT_EQ(filesIn(work.path()), filesBefore) << told;
+        if (fileThere) {
+            EXPECT_EQ(testcart::readFile(file), before) << "the user's file was changed";
+        }
+        // The board was the one that failed; it was still unmounted cleanly.
+        EXPECT_EQ(unmounted, "") << told;
+    }
+
+    static std::unique_ptr<QTemporaryDir> images_;
+};
+
+std::unique_ptr<QTemporaryDir> FaultMatrix::images_;
+
+TEST_P(FaultMatrix, FailsAndLeavesTheFilesAlone) {
+    const Operation &op = operation(GetParam().operation);
+    {
+        SCOPED_TRACE("no file there before");
+        runCase(nullptr);
+    }
+    if (op.file == FileRole::Output) {
+        SCOPED_TRACE("an older file in its place");
+        const std::vector<uint8_t> older = testcart::buildSaveImage(4096, 3);
+        runCase(&older);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, FaultMatrix, ::testing::ValuesIn(kCases), caseName);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
