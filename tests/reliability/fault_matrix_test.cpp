@@ -317,6 +317,9 @@ RunResult runCli(const QStringList &arguments, const std::string &drives, const 
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
+    // Save writes file a backup first; never into the user's own folder.
+    static const QTemporaryDir dataHome;
+    environment.insert("XDG_DATA_HOME", dataHome.path());
     process.setProcessEnvironment(environment);
     process.start(KAVO_CLI_PATH, arguments);
     RunResult result;
