@@ -68,8 +68,9 @@ MainTab::MainTab(QWidget *parent) : QWidget(parent) {
     connect(thread.get(), &FamicomThread::error, this, &MainTab::print_error);
     connect(thread.get(), &FamicomThread::log, this, &MainTab::info);
     connect(cancelButton, &QPushButton::clicked, thread.get(), &FamicomThread::canceled);
-    logBox->addWidget(new RunPictures(
-        *thread, [this](const QString &text) { info(text); }, this));
+    pictures = new RunPictures(
+        *thread, [this](const QString &text) { info(text); }, this);
+    logBox->addWidget(pictures);
 
     // An erase wait reports no bytes; the elapsed time is all there is to show.
     busyTimer = new QTimer(this);

@@ -67,6 +67,8 @@ public slots:
     void print_error(int err);
 
 private:
+    // The boot preview of the last dump, dropped once another command starts.
+    class RunPictures *pictures = nullptr;
     // Script path, bus mode, checks, then the settings copied into the
     // worker; true when the worker is ready to start.
     bool prepareOperation(const QString &fileName);

@@ -2,6 +2,7 @@
 // from the button to the running worker, with the shared preparation step and
 // the flash-chip query that FLASH makes for GB/GBC.
 #include "ui/main_tab.h"
+#include "ui/run_pictures.h"
 
 #include "session/cartridge_name.h"
 #include "session/commands.h"
@@ -89,6 +90,8 @@ void MainTab::push_write_ram() {
 void MainTab::runCommand(const Command &command) {
     const bool gba = settingsPanel->getSysType() == SysGba;
     const QString name = askFile(command, gba);
+    if (!name.isEmpty())
+        pictures->forgetRun();
     if (!prepareOperation(name))
         return;
     thread->operation = gba ? command.gbaCode : command.gbCode;

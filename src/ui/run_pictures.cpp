@@ -57,18 +57,17 @@ RunPictures::RunPictures(FamicomThread &worker, LogLine log, QWidget *parent)
     setLayout(row);
 
     connect(&worker, &FamicomThread::error, this, &RunPictures::runEnded);
-    // A preview still being made when the next command starts would log
-    // its line into that command's report and show the wrong cartridge.
-    connect(&worker, &QThread::started, this, [this] {
-        ++runNumber;
-        previewLabel->hide();
-    });
     connect(exportButton, &QPushButton::clicked, this, &RunPictures::exportPhotos);
 }
 
 RunPictures::~RunPictures() {
     if (previewThread)
         previewThread->wait();
+}
+
+void RunPictures::forgetRun() {
+    ++runNumber;
+    previewLabel->hide();
 }
 
 void RunPictures::runEnded(int err) {

@@ -21,6 +21,9 @@ class RunPictures : public QWidget {
 
 public:
     using LogLine = std::function<void(const QString &)>;
+    // Another command is starting: a preview still being made belongs to
+    // the run before it and must not log into this one.
+    void forgetRun();
     RunPictures(FamicomThread &worker, LogLine log, QWidget *parent = nullptr);
     // Waits for a preview still running: its thread must not outlive us.
     ~RunPictures() override;
