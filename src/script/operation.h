@@ -92,6 +92,6 @@ struct OperationContext {
         // Steps after the sized transfer (the clock) must not count past
         // the end.
         if (report)
-            report->progress(done < total ? done : total, total);
+            report->progress(total > 0 && done > total ? total : done, total);
     }
 };
