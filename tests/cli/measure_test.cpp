@@ -3,6 +3,7 @@
 // measured, and the save memory holds what it held before.
 #include "board_mount.h"
 #include "cart_builder.h"
+#include "cli_process.h"
 
 #include <gtest/gtest.h>
 
@@ -22,35 +23,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QStringList lines() const { return out.split('\n', Qt::SkipEmptyParts); }
-};
+using testsupport::CliResult;
+using testsupport::describe;
 
 CliResult runCli(const QStringList &arguments, const std::string &drives) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
-    process.setProcessEnvironment(environment);
-    process.start(KAVO_CLI_PATH, arguments);
-    CliResult result;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        result.err = "kavo-cli did not finish";
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
-std::string describe(const CliResult &result) {
-    return "exit " + std::to_string(result.exitCode) + "\n--- stdout\n" + result.out.toStdString() +
-           "--- stderr\n" + result.err.toStdString();
+    return testsupport::runCliProcess(KAVO_CLI_PATH, arguments, drives);
 }
 
 const QString kRule(40, '-');
