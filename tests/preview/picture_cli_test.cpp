@@ -3,6 +3,7 @@
 // and the boot preview written after a dump and on its own.
 #include "board_mount.h"
 #include "cart_builder.h"
+#include "cli_process.h"
 #include "preview/boot_preview.h"
 #include "preview/camera_photos.h"
 #include "test_roms.h"
@@ -19,38 +20,11 @@
 
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testsupport::CliResult;
+using testsupport::describe;
 
 CliResult runCli(const QStringList &arguments, const std::string &drives = "") {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
-    // write-save backs up the save it replaces into the user's data folder:
-    // a temporary one here.
-    static const QTemporaryDir dataHome;
-    environment.insert("XDG_DATA_HOME", dataHome.path());
-    process.setProcessEnvironment(environment);
-    process.start(KAVO_CLI_PATH, arguments);
-    CliResult result;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        result.err = "kavo-cli did not finish";
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
-std::string describe(const CliResult &result) {
-    return "exit " + std::to_string(result.exitCode) + "\n--- stdout\n" + result.out.toStdString() +
-           "--- stderr\n" + result.err.toStdString();
+    return testsupport::runCliProcess(KAVO_CLI_PATH, arguments, drives);
 }
 
 QByteArray bytes(const std::vector<uint8_t> &data) {

@@ -1,11 +1,13 @@
 // kavo-cli run as a user runs it: a separate process pointed at the board
-// through KAVO_DRIVES, its exit status and both output streams kept.
+// through KAVO_DRIVES, its exit status and both output streams kept, its
+// backups in a temporary data folder.
 #pragma once
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <string>
 
 namespace testsupport {
@@ -22,6 +24,10 @@ inline CliResult runCliProcess(const QString &program, const QStringList &argume
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
+    // A save write files a backup in the user's data folder first: never the
+    // real one in a test.
+    static const QTemporaryDir dataHome;
+    environment.insert("XDG_DATA_HOME", dataHome.path());
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     CliResult result;
