@@ -7,29 +7,83 @@
 #include <mgba/core/core.h>
 #include <mgba/core/log.h>
 
+#include <QLibrary>
+
 #include <algorithm>
 #include <cstdarg>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace preview {
 
 namespace {
 
+// The system's mGBA library brings the whole media stack with it (video
+// and audio codecs, font and image libraries: over 150 shared objects and
+// some 40 MiB mapped). Linked into the program, every kavo-cli run paid
+// for loading them, ten times the cost of its start-up without them. It is
+// opened on the first preview instead, and a process that never previews
+// never loads it. The functions are typed from mGBA's own headers.
+struct MgbaLibrary {
+    decltype(&mLogSetDefaultLogger) logSetDefaultLogger = nullptr;
+    decltype(&mCoreFindVF) coreFindVF = nullptr;
+    decltype(&mCoreInitConfig) coreInitConfig = nullptr;
+    decltype(&mCoreConfigDeinit) coreConfigDeinit = nullptr;
+    decltype(&mCoreConfigSetDefaultIntValue) coreConfigSetDefaultIntValue = nullptr;
+    decltype(&mCoreLoadForeignConfig) coreLoadForeignConfig = nullptr;
+    decltype(&VFileFromMemory) fileFromMemory = nullptr;
+    decltype(&VFileMemChunk) fileMemChunk = nullptr;
+    // Empty once every function above is found.
+    QString error;
+};
+
+template <typename Function>
+bool resolve(QLibrary &library, const char *name, Function &function, QString &error) {
+    function = reinterpret_cast<Function>(library.resolve(name));
+    if (function == nullptr && error.isEmpty())
+        error = QStringLiteral("the emulator library has no %1: %2")
+                    .arg(QLatin1String(name), library.errorString());
+    return function != nullptr;
+}
+
 // A game's own mistakes (writes to unmapped registers and the like) go to
 // mGBA's log; a preview has no one to show them to.
 void discardLog(struct mLogger *, int, enum mLogLevel, const char *, va_list) {}
 
-void silenceMgba() {
-    static std::once_flag once;
-    static mLogger logger = {discardLog, nullptr};
-    std::call_once(once, [] { mLogSetDefaultLogger(&logger); });
+MgbaLibrary openMgba() {
+    MgbaLibrary mgba;
+    // Never unloaded: the cores it hands out live until the process ends.
+    QLibrary library(QStringLiteral(KAVO_MGBA_SONAME));
+    if (!library.load()) {
+        mgba.error = QStringLiteral("the emulator library could not be loaded: %1")
+                         .arg(library.errorString());
+        return mgba;
+    }
+    QString &error = mgba.error;
+    resolve(library, "mLogSetDefaultLogger", mgba.logSetDefaultLogger, error);
+    resolve(library, "mCoreFindVF", mgba.coreFindVF, error);
+    resolve(library, "mCoreInitConfig", mgba.coreInitConfig, error);
+    resolve(library, "mCoreConfigDeinit", mgba.coreConfigDeinit, error);
+    resolve(library, "mCoreConfigSetDefaultIntValue", mgba.coreConfigSetDefaultIntValue, error);
+    resolve(library, "mCoreLoadForeignConfig", mgba.coreLoadForeignConfig, error);
+    resolve(library, "VFileFromMemory", mgba.fileFromMemory, error);
+    resolve(library, "VFileMemChunk", mgba.fileMemChunk, error);
+    if (error.isEmpty()) {
+        static mLogger logger = {discardLog, nullptr};
+        mgba.logSetDefaultLogger(&logger);
+    }
+    return mgba;
+}
+
+// Opened once, by whichever thread previews first.
+const MgbaLibrary &mgbaLibrary() {
+    static const MgbaLibrary library = openMgba();
+    return library;
 }
 
 struct CoreDeleter {
     void operator()(mCore *core) const {
-        mCoreConfigDeinit(&core->config);
+        mgbaLibrary().coreConfigDeinit(&core->config);
         core->deinit(core);
     }
 };
@@ -60,16 +114,20 @@ void stallAtEntry(std::vector<uint8_t> &image, enum mPlatform platform) {
 }
 
 QImage runImage(const QByteArray &rom, int frames, bool stalled, QString &error) {
-    silenceMgba();
+    const MgbaLibrary &mgba = mgbaLibrary();
+    if (!mgba.error.isEmpty()) {
+        error = mgba.error;
+        return QImage();
+    }
     // mGBA maps the image in place and may patch it (GB controllers mirror
     // banks into it), so it gets its own copy that outlives the core.
     std::vector<uint8_t> image(rom.begin(), rom.end());
-    VFile *romFile = VFileFromMemory(image.data(), image.size());
+    VFile *romFile = mgba.fileFromMemory(image.data(), image.size());
     if (romFile == nullptr) {
         error = QStringLiteral("the emulator core cannot take the image");
         return QImage();
     }
-    mCore *found = mCoreFindVF(romFile);
+    mCore *found = mgba.coreFindVF(romFile);
     if (found == nullptr) {
         romFile->close(romFile);
         error = QStringLiteral("the image is neither a GB/GBC nor a GBA ROM");
@@ -85,13 +143,13 @@ QImage runImage(const QByteArray &rom, int frames, bool stalled, QString &error)
         stallAtEntry(image, core->platform(core.get()));
     // No configuration file is read, so no boot program or BIOS is looked
     // for: the core sets up the registers as the boot program leaves them.
-    mCoreInitConfig(core.get(), nullptr);
-    mCoreConfigSetDefaultIntValue(&core->config, "useBios", 0);
-    mCoreConfigSetDefaultIntValue(&core->config, "skipBios", 1);
+    mgba.coreInitConfig(core.get(), nullptr);
+    mgba.coreConfigSetDefaultIntValue(&core->config, "useBios", 0);
+    mgba.coreConfigSetDefaultIntValue(&core->config, "skipBios", 1);
 
     // The console's own screen, without a frame around it.
-    mCoreConfigSetDefaultIntValue(&core->config, "sgb.borders", 0);
-    mCoreLoadForeignConfig(core.get(), &core->config);
+    mgba.coreConfigSetDefaultIntValue(&core->config, "sgb.borders", 0);
+    mgba.coreLoadForeignConfig(core.get(), &core->config);
     // The renderer needs its buffer before the image is loaded, when the
     // screen size may not be known yet (a GB core answers with room for a
     // frame until it knows the model): the largest size, the real one read
@@ -108,7 +166,7 @@ QImage runImage(const QByteArray &rom, int frames, bool stalled, QString &error)
         return QImage();
     }
     // Save RAM in memory only: a preview never writes a file beside the dump.
-    VFile *saveFile = VFileMemChunk(nullptr, 0);
+    VFile *saveFile = mgba.fileMemChunk(nullptr, 0);
     if (saveFile == nullptr || !core->loadSave(core.get(), saveFile)) {
         error = QStringLiteral("the emulator core could not attach save memory");
         return QImage();

@@ -51,5 +51,6 @@ void copyChoicesInto(FamicomThread &worker, const PanelChoices &choices, const Q
         worker.romSize = choices.gbRomSize;
         worker.ramSize = choices.gbRamSize;
     }
+    worker.mapperKeepsClock = choices.sysType != SysGba && choices.mbcType == MapperMbc3;
     worker.verify = choices.verifyAfterWrite;
 }

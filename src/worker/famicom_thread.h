@@ -26,6 +26,10 @@ public:
     // bus mode right before start(): the run then skips both. Cleared by
     // the run, so it holds for one run only.
     bool boardReady = false;
+    // Whether the chosen mapper is one whose cartridges may keep a clock
+    // (MBC3). Only then does a GB save read or write ask the cartridge's
+    // header whether it has one: a round trip every other mapper is spared.
+    bool mapperKeepsClock = false;
 
 signals:
     void log(QString text);

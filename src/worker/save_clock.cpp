@@ -70,7 +70,7 @@ void prepareSaveClock(FamicomThread *worker) {
     if (worker->operation != OpGbDumpSave && worker->operation != OpGbWriteSave) {
         return;
     }
-    if (!cartridgeHasClock()) {
+    if (!worker->mapperKeepsClock || !cartridgeHasClock()) {
         return;
     }
     const auto ramEnd = static_cast<size_t>(worker->ramSize);

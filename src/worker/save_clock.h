@@ -8,8 +8,9 @@
 class FamicomThread;
 
 // Before the script of a GB save read or write, once the bus mode is set
-// and any input file read. When the cartridge keeps a clock (and, for a
-// write, the file carries a trailer), sets worker->cartClock and makes room for
+// and any input file read. When the chosen mapper can carry a clock
+// (worker->mapperKeepsClock), the cartridge keeps one (and, for a write,
+// the file carries a trailer), sets worker->cartClock and makes room for
 // the registers after the RAM image in the buffer, a write's already set
 // to the stored clock advanced by the time since it was saved.
 void prepareSaveClock(FamicomThread *worker);
