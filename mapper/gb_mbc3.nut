@@ -54,13 +54,19 @@ function cpu_dump(h, size, unused) {
     cpu_write(h, 0x2000, 0x01);
 }
 
+// RAMG opened together with RAM bank 0 in one bus write: one round trip.
+function open_ram(h) {
+    cpu_write(h, 0x0000, 0x0A, 0x4000, 0x00);
+}
+
 // RAMG is open only while the transfer lasts, and RAMB is left on a RAM bank
 // (never a clock register) so the next access sees RAM.
 function save_dump(h, size, unused) {
     check_ram(size);
-    cpu_write(h, 0x0000, 0x0A);
+    open_ram(h);
     for (local pos = 0; pos < size; pos += RAM_BANK) {
-        cpu_write(h, 0x4000, pos / RAM_BANK);
+        if (pos > 0)
+            cpu_write(h, 0x4000, pos / RAM_BANK);
         cpu_read(h, 0xA000, size - pos < RAM_BANK ? size - pos : RAM_BANK);
     }
     cpu_write(h, 0x4000, 0x00, 0x0000, 0x00);
@@ -68,9 +74,10 @@ function save_dump(h, size, unused) {
 
 function save_write(h, size, unused) {
     check_ram(size);
-    cpu_write(h, 0x0000, 0x0A);
+    open_ram(h);
     for (local pos = 0; pos < size; pos += RAM_BANK) {
-        cpu_write(h, 0x4000, pos / RAM_BANK);
+        if (pos > 0)
+            cpu_write(h, 0x4000, pos / RAM_BANK);
         ram_write(h, 0xA000, size - pos < RAM_BANK ? size - pos : RAM_BANK);
     }
     cpu_write(h, 0x4000, 0x00, 0x0000, 0x00);

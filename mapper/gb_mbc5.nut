@@ -43,13 +43,19 @@ function cpu_dump(h, size, unused) {
     select_rom(h, 1); // the power-on mapping
 }
 
+// RAMG opened together with RAM bank 0 in one bus write: one round trip.
+function open_ram(h) {
+    cpu_write(h, 0x0000, 0x0A, 0x4000, 0x00);
+}
+
 // Each 8 KiB bank in one transfer, with RAMG open only while it lasts: a
 // cartridge left enabled can lose bytes to bus noise when it is pulled.
 function save_dump(h, size, unused) {
     check_ram(size);
-    cpu_write(h, 0x0000, 0x0A);
+    open_ram(h);
     for (local pos = 0; pos < size; pos += RAM_BANK) {
-        cpu_write(h, 0x4000, pos / RAM_BANK);
+        if (pos > 0)
+            cpu_write(h, 0x4000, pos / RAM_BANK);
         cpu_read(h, 0xA000, size - pos < RAM_BANK ? size - pos : RAM_BANK);
     }
     cpu_write(h, 0x4000, 0x00, 0x0000, 0x00);
@@ -57,9 +63,10 @@ function save_dump(h, size, unused) {
 
 function save_write(h, size, unused) {
     check_ram(size);
-    cpu_write(h, 0x0000, 0x0A);
+    open_ram(h);
     for (local pos = 0; pos < size; pos += RAM_BANK) {
-        cpu_write(h, 0x4000, pos / RAM_BANK);
+        if (pos > 0)
+            cpu_write(h, 0x4000, pos / RAM_BANK);
         ram_write(h, 0xA000, size - pos < RAM_BANK ? size - pos : RAM_BANK);
     }
     cpu_write(h, 0x4000, 0x00, 0x0000, 0x00);

@@ -485,9 +485,15 @@ QString readText(const std::string &path) {
 // Every round trip is a USB command's worth of waiting on a real board. A
 // dump or a save read costs one discovery read, one mode-entry write (select
 // and init together), and per block its select or address write and its
-// read (one round trip per 64 KiB); nothing is found or entered twice.
+// read (one round trip per 64 KiB); nothing is found or entered twice, and
+// only a mapper that can carry a clock asks the cartridge for its type.
 TEST_F(Cli, DumpsAndSaveReadsCostTheFewestRoundTrips) {
     const std::string gb = write("trips.gb", gbCart()); // 128 KiB ROM, 32 KiB RAM
+    testcart::GbCartSpec mbc3Spec;
+    mbc3Spec.cartType = 0x13; // MBC3+RAM+BATTERY, no clock
+    mbc3Spec.romSizeCode = 0x02;
+    mbc3Spec.ramSizeCode = 0x03;
+    const std::string mbc3 = write("trips-mbc3.gb", testcart::buildGbRom(mbc3Spec));
     const std::string gba = write("trips.gba", listedGbaCart());
     struct Case {
         const char *name;
@@ -498,9 +504,14 @@ TEST_F(Cli, DumpsAndSaveReadsCostTheFewestRoundTrips) {
     const Case cases[] = {
         // 8 banks of select and read, then bank 1 selected again.
         {"gb dump", {"--gb", gb}, {"dump-rom", "--rom-size", "131072"}, 1 + 1 + 8 * 2 + 1},
-        // The cartridge type asked (does a clock travel with the save?), RAM
-        // enabled, 4 banks of select and read, RAM disabled.
-        {"gb save", {"--gb", gb}, {"read-save", "--ram-size", "32768"}, 1 + 1 + 1 + 1 + 4 * 2 + 1},
+        // RAM enabled with bank 0 selected, 4 reads and the 3 selects
+        // between them, RAM disabled.
+        {"gb save", {"--gb", gb}, {"read-save", "--ram-size", "32768"}, 1 + 1 + 1 + 4 + 3 + 1},
+        // An MBC3 may carry a clock: its type is asked first, once.
+        {"gb mbc3 save",
+         {"--gb", mbc3},
+         {"read-save", "--mbc", "MBC3", "--ram-size", "32768"},
+         1 + 1 + 1 + 1 + 4 + 3 + 1},
         // One address command and 16 transfers of 64 KiB.
         {"gba dump",
          {"--gba", gba, "--save-type", "flash128"},
