@@ -30,6 +30,9 @@ foreach(target kavo-cli kavo)
     install(FILES ${staged}/bin/${target} DESTINATION bin COMPONENT program)
 endforeach()
 
+# kavo-cli's picture commands, opened from the program's folder.
+install(TARGETS kavo-cli-pictures LIBRARY DESTINATION ${KAVO_PROGRAM_DIR} COMPONENT program)
+
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/mapper/ DESTINATION ${KAVO_PROGRAM_DIR}/mapper
         COMPONENT program FILES_MATCHING PATTERN "*.nut")
 

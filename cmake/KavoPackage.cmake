@@ -2,7 +2,7 @@
 #   kavo_<version>_amd64.deb        the window, kavo-cli, mapper scripts, translations
 #   kavo-board_<version>_amd64.deb  the emulated board and the sample-cartridge maker
 # Dependencies come from the libraries the binaries actually link, found by
-# dpkg-shlibdeps; the private Squirrel copy in lib/kavo is part of the package
+# dpkg-shlibdeps (and the one library opened at run time, below); the private Squirrel copy in lib/kavo is part of the package
 # and adds none.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kavo)
@@ -28,6 +28,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME kavo)
+# The boot preview's emulator library is opened, not linked, so no binary
+# names it: its package (Debian's name for the shared object's name, e.g.
+# libmgba.so.0.10 in libmgba0.10) is named here and joins what
+# dpkg-shlibdeps finds.
+if(KAVO_MGBA_SONAME MATCHES "^(lib.+)\\.so\\.(.+)$")
+    set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+endif()
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PROGRAM_DESCRIPTION
     "driver and dumper for a USB cartridge dump board

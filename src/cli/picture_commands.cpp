@@ -1,4 +1,5 @@
-#include "cli/picture_commands.h"
+// Built into the picture module (picture_module.h), not into kavo-cli.
+#include "cli/picture_module.h"
 
 #include "preview/boot_preview.h"
 #include "preview/camera_photos.h"
@@ -14,9 +15,7 @@ void failure(const QString &text) {
     std::fprintf(stderr, "kavo-cli: %s\n", text.toLocal8Bit().constData());
 }
 
-} // namespace
-
-int runCameraPhotos(const QString &savePath, const QString &dir, int scale, const LineSink &out) {
+int cameraPhotos(const QString &savePath, const QString &dir, int scale, const LineSink &out) {
     QStringList written;
     QString error;
     if (!camera::exportAlbum(savePath, dir, scale, written, error)) {
@@ -29,7 +28,7 @@ int runCameraPhotos(const QString &savePath, const QString &dir, int scale, cons
     return 0;
 }
 
-bool writeBootPreview(const QString &romPath, const QString &pngPath, const LineSink &out) {
+bool bootPreview(const QString &romPath, const QString &pngPath, const LineSink &out) {
     QFile file(romPath);
     if (!file.open(QIODevice::ReadOnly)) {
         out(QStringLiteral("Boot preview: cannot read %1: %2").arg(romPath, file.errorString()));
@@ -51,4 +50,12 @@ bool writeBootPreview(const QString &romPath, const QString &pngPath, const Line
     if (!preview::previewShowsGame(rom, frame))
         out(preview::noPictureText());
     return true;
+}
+
+const PictureCommands kCommands = {cameraPhotos, bootPreview};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT const PictureCommands *kavoPictureCommands() {
+    return &kCommands;
 }

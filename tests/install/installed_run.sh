@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs an installed Kavo against the installed emulated board, with nothing
-# from the build tree: kavo-cli --help and --version, Info, and a ROM dump
-# compared byte for byte with the cartridge image.
+# from the build tree: kavo-cli --help and --version, Info, a ROM dump
+# compared byte for byte with the cartridge image, and a boot preview.
 #
 #   tests/install/installed_run.sh ROOT VERSION
 # ROOT is the installation prefix (its bin/ holds kavo-cli, kavo-board and
@@ -67,7 +67,12 @@ grep -q 'KAVO INSTALL' "$work/info.txt" || fail "kavo-cli info shows no title: $
 "$bin/kavo-cli" dump-rom "$work/dump.gb" --auto >"$work/dump.txt" ||
     fail "kavo-cli dump-rom failed: $(cat "$work/dump.txt")"
 cmp "$work/dump.gb" "$sample" || fail "the dump differs from the cartridge image"
+# The picture commands are a module beside the installed program, opened
+# when one runs; the preview also opens the emulator library.
+"$bin/kavo-cli" preview "$sample" "$work/preview.png" >"$work/preview.txt" ||
+    fail "kavo-cli preview failed: $(cat "$work/preview.txt")"
+[ -s "$work/preview.png" ] || fail "kavo-cli preview wrote no picture: $(cat "$work/preview.txt")"
 if grep -q 'never synced' "$work/board.log"; then
     fail "kavo-cli left commands in the page cache: $(grep 'never synced' "$work/board.log")"
 fi
-echo "installed_run.sh: $root: --help, --version, info and a byte-exact dump passed"
+echo "installed_run.sh: $root: --help, --version, info, a byte-exact dump and a preview passed"
