@@ -1,18 +1,21 @@
 // The yardstick for kavo-cli's speed: the same dumps with the fewest round
 // trips the board's protocol allows and nothing around them. No Qt, no
 // script host: discovery, one mode-entry write, the transfers straight into
-// a page-aligned image, and the output written as durably as kavo-cli writes
-// it (a temporary file, fdatasync, rename).
+// an image held as kavo-cli holds it (its transfer buffer: page-aligned, and
+// in 2 MiB pages from 2 MiB up), and the output written as durably as
+// kavo-cli writes it (a temporary file, fdatasync, rename).
 //
 //   kavo-baseline gb-rom OUT BYTES [--check IMAGE]    MBC5, 16 KiB banks
 //   kavo-baseline gba-rom OUT BYTES [--check IMAGE]   1 MiB per address command
 //   kavo-baseline gba-save OUT BYTES [--check IMAGE]  128 KiB flash, 4 KiB reads
+//   kavo-baseline gb-save OUT BYTES [--check IMAGE]   MBC5 RAM, 8 KiB banks
 //
 // Finds the board as kavo-cli does (KAVO_DRIVES on POSIX). Exit 0 when the
 // output is written (and, with --check, equals IMAGE byte for byte).
 #include "device/device_link.h"
 #include "device/frames.h"
 #include "device/transfers.h"
+#include "script/transfer_buffer.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -26,8 +29,9 @@ namespace {
 
 constexpr uint32_t kGbBank = 0x4000;
 constexpr uint32_t kGbWindow = 0x4000;
+constexpr uint32_t kGbRamBank = 0x2000;
+constexpr uint32_t kGbRamWindow = 0xA000;
 constexpr uint32_t kGbaRomRead = 0x100000;
-constexpr size_t kPage = 4096;
 
 int fail(const char *what) {
     std::fprintf(stderr, "kavo-baseline: %s\n", what);
@@ -61,6 +65,28 @@ bool dumpGb(uint8_t *image, uint32_t size) {
         }
     }
     return selectMbc5Bank(1);
+}
+
+// RAMG opened with bank 0 selected in the same write, each further bank
+// selected, and RAMG closed with bank 0 selected again at the end.
+bool dumpGbSave(uint8_t *image, uint32_t size) {
+    const uint32_t openAddresses[2] = {0x0000, 0x4000};
+    const uint32_t openValues[2] = {0x0A, 0x00};
+    if (writeGbBytes(openAddresses, openValues, 2) == 0) {
+        return false;
+    }
+    for (uint32_t pos = 0; pos < size; pos += kGbRamBank) {
+        const uint32_t len = size - pos < kGbRamBank ? size - pos : kGbRamBank;
+        const uint32_t bankAddress = 0x4000;
+        const uint32_t bank = pos / kGbRamBank;
+        if ((pos > 0 && writeGbBytes(&bankAddress, &bank, 1) == 0) ||
+            readGbBus(kGbRamWindow, image + pos, len) != static_cast<int>(len)) {
+            return false;
+        }
+    }
+    const uint32_t closeAddresses[2] = {0x4000, 0x0000};
+    const uint32_t closeValues[2] = {0x00, 0x00};
+    return writeGbBytes(closeAddresses, closeValues, 2) != 0;
 }
 
 bool dumpGba(uint8_t *image, uint32_t size) {
@@ -125,7 +151,7 @@ bool equalsFile(const char *path, const uint8_t *data, size_t size) {
 
 int main(int argc, char **argv) {
     if (argc != 4 && !(argc == 6 && std::strcmp(argv[4], "--check") == 0)) {
-        std::fprintf(stderr, "usage: kavo-baseline gb-rom|gba-rom|gba-save OUT BYTES "
+        std::fprintf(stderr, "usage: kavo-baseline gb-rom|gb-save|gba-rom|gba-save OUT BYTES "
                              "[--check IMAGE]\n");
         return 2;
     }
@@ -134,16 +160,16 @@ int main(int argc, char **argv) {
     const unsigned long bytes = std::strtoul(argv[3], nullptr, 0);
     const bool gbaRom = what == "gba-rom";
     const bool gbaSave = what == "gba-save";
-    if ((!gbaRom && !gbaSave && what != "gb-rom") || bytes == 0 || bytes > 0x2000000) {
+    const bool gbSave = what == "gb-save";
+    if ((!gbaRom && !gbaSave && !gbSave && what != "gb-rom") || bytes == 0 || bytes > 0x2000000) {
         return fail("unknown operation or size");
     }
     const uint32_t size = static_cast<uint32_t>(bytes);
-    // Page-aligned and never zero-filled: every read lands in place.
-    void *memory = nullptr;
-    if (posix_memalign(&memory, kPage, (size + kPage - 1) / kPage * kPage) != 0) {
-        return fail("out of memory");
-    }
-    auto *image = static_cast<uint8_t *>(memory);
+    // The same buffer as kavo-cli's, never zero-filled: every read lands in
+    // place.
+    TransferBuffer buffer;
+    buffer.resize(size);
+    uint8_t *image = buffer.data();
     if (findDevice(0) == 0) {
         return fail("no board found");
     }
@@ -155,6 +181,8 @@ int main(int argc, char **argv) {
         read = dumpGba(image, size);
     } else if (gbaSave) {
         read = readGbaFlash128k(0, image, size) == static_cast<int>(size);
+    } else if (gbSave) {
+        read = dumpGbSave(image, size);
     } else {
         read = dumpGb(image, size);
     }
@@ -167,6 +195,5 @@ int main(int argc, char **argv) {
     if (argc == 6 && !equalsFile(argv[5], image, size)) {
         return fail("the dump differs from the image");
     }
-    std::free(memory);
     return 0;
 }
