@@ -7,6 +7,7 @@
 #include "device/device_link.h"
 #include "device/write_cipher.h"
 #include "script/runner.h"
+#include "worker/digest_thread.h"
 #include "worker/save_clock.h"
 #include "worker/save_vault.h"
 
@@ -222,9 +223,11 @@ std::unique_ptr<QSaveFile> openOutput(FamicomThread *worker) {
     return file;
 }
 
-bool writeOutput(FamicomThread *worker, QSaveFile &file) {
-    const auto size = static_cast<qint64>(worker->buffer.size());
-    if (file.write(reinterpret_cast<const char *>(worker->buffer.data()), size) != size ||
+// written: the bytes at the buffer's start already written while the reads
+// came in; the rest goes now.
+bool writeOutput(FamicomThread *worker, QSaveFile &file, size_t written) {
+    const auto size = static_cast<qint64>(worker->buffer.size() - written);
+    if (file.write(reinterpret_cast<const char *>(worker->buffer.data() + written), size) != size ||
         !file.commit()) {
         saveFileError(worker, worker->fileName + ": " + file.errorString());
         return false;
@@ -289,15 +292,26 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
         }
     }
     const bool romDump = worker->operation == OpGbDumpRom || worker->operation == OpGbaDumpRom;
-    // The dump's digests follow the reads while the bytes are still in the
-    // cache. A read out of order (no script of ours makes one) leaves the
-    // digester behind, and the checks then go over the finished image.
-    ImageDigester digester;
+    // A ROM dump's file is written, and its digests taken (on a thread of
+    // their own), while the reads come in: each block is still in this
+    // processor's cache, and the work fits into the wait for the next
+    // block. Nothing changes a ROM image after its reads. A read out of
+    // order (no script of ours makes one) leaves both behind: the rest of
+    // the file is then written at the end and the checks go over the
+    // finished image. A write that fails here leaves the file in error, and
+    // its commit at the end reports it.
+    std::unique_ptr<DigestThread> digests;
+    size_t written = 0;
     if (romDump) {
-        worker->received = [worker, &digester](size_t from, size_t size) {
-            if (from == digester.bytesAdded()) {
-                digester.add(worker->buffer.data() + from, size);
+        digests = std::make_unique<DigestThread>(worker->buffer.data());
+        worker->received = [worker, &digests, &output, &written](size_t from, size_t size) {
+            const uint8_t *data = worker->buffer.data() + from;
+            if (from == written &&
+                output->write(reinterpret_cast<const char *>(data), static_cast<qint64>(size)) ==
+                    static_cast<qint64>(size)) {
+                written += size;
             }
+            digests->add(from, size);
         };
     }
     QElapsedTimer clock;
@@ -322,11 +336,11 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
         return false;
     }
     finishSaveClock(worker);
-    if (output && !writeOutput(worker, *output)) {
+    if (output && !writeOutput(worker, *output, written)) {
         return false;
     }
     if (romDump) {
-        logDumpChecks(worker, digester);
+        logDumpChecks(worker, digests->finish());
     }
     return true;
 }
