@@ -14,7 +14,16 @@ DigestThread::~DigestThread() {
     finish();
 }
 
+namespace {
+
+// Waking the thread costs about as much as digesting a few KiB: small
+// reads (a GB bank is 16 KiB) are handed over in batches of this much.
+constexpr size_t kWakeEvery = size_t{1} << 20;
+
+} // namespace
+
 void DigestThread::add(size_t from, size_t size) {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (outOfOrder_ || finished_ || from != queuedEnd_) {
@@ -22,11 +31,15 @@ void DigestThread::add(size_t from, size_t size) {
             return;
         }
         queuedEnd_ += size;
+        if (queuedEnd_ - wokenAt_ >= kWakeEvery) {
+            wokenAt_ = queuedEnd_;
+            wake = true;
+        }
     }
-    if (thread_.joinable()) {
-        wake_.notify_one();
-    } else {
+    if (!thread_.joinable()) {
         digester_.add(image_ + from, size);
+    } else if (wake) {
+        wake_.notify_one();
     }
 }
 

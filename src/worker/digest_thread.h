@@ -39,6 +39,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     size_t queuedEnd_ = 0; // the image is read up to here
+    size_t wokenAt_ = 0;   // queuedEnd_ when the thread was last woken
     bool outOfOrder_ = false;
     bool finished_ = false;
     std::thread thread_; // not started when the system refused a thread

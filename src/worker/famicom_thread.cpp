@@ -13,6 +13,16 @@ void FamicomThread::logLine(const QString &text) {
     emit log(text);
 }
 
+// Every signal wakes the receiving thread; a GB dump reads in 512 blocks of
+// 16 KiB and each woke the front end for a bar that moves by a fifth of a
+// per cent. Only a step the bar shows is sent: a new whole per cent, a new
+// total, and the end of a pass.
 void FamicomThread::progress(int done, int total) {
+    const int percent = total > 0 ? static_cast<int>(qint64{done} * 100 / total) : -1;
+    if (total == shownTotal_ && percent == shownPercent_ && done != total) {
+        return;
+    }
+    shownTotal_ = total;
+    shownPercent_ = percent;
     emit set_progress(done, total);
 }

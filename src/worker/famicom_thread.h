@@ -45,4 +45,8 @@ protected:
 private:
     void logLine(const QString &text) override;
     void progress(int done, int total) override;
+
+    // The last step sent (the worker thread's own).
+    int shownTotal_ = -1;
+    int shownPercent_ = -1;
 };

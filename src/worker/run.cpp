@@ -402,6 +402,8 @@ void FamicomThread::run() {
     verified = {};
     backup = {};
     eraseWaitNanoseconds = 0;
+    shownTotal_ = -1;
+    shownPercent_ = -1;
     buffer.clear();
 
     qint64 scriptTime = 0;
