@@ -81,8 +81,8 @@ void addGbaLines(QStringList &lines, const uint8_t *image, size_t size) {
 
 // The title as the list names it, with the GBA game code beside it when the
 // list has one.
-QString listedName(const KnownGoodDump &dump) {
-    const QString title = QString::fromUtf8(dump.title);
+QString listedName(const KnownGoodList &list, const KnownGoodDump &dump) {
+    const QString title = QString::fromUtf8(list.titleOf(dump));
     if (dump.code[0] == '\0')
         return title;
     return QStringLiteral("%1 [%2]").arg(title, QString::fromLatin1(dump.code));
@@ -222,14 +222,14 @@ RomDumpCheck checkRomDump(const uint8_t *image, size_t size, bool gba, const Ima
     if (match.dump != nullptr && match.sha1Matches) {
         check.knownGood = true;
         lines << translated(QT_TRANSLATE_NOOP("DumpCheck", "Known good dump: %1"))
-                     .arg(listedName(*match.dump));
+                     .arg(listedName(knownGood, *match.dump));
         return check;
     }
     if (match.dump != nullptr) {
         lines << translated(QT_TRANSLATE_NOOP(
                                 "DumpCheck",
                                 "CRC-32 matches %1, but SHA-1 does not: not a known-good dump"))
-                     .arg(listedName(*match.dump));
+                     .arg(listedName(knownGood, *match.dump));
     } else {
         lines << translated(QT_TRANSLATE_NOOP("DumpCheck", "Not in the known-good list (CRC32 %1)"))
                      .arg(hex(crc, 8));

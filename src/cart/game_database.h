@@ -24,6 +24,11 @@ static_assert(offsetof(GameRecord, year) == 140 && offsetof(GameRecord, publishe
 struct GameDatabase {
     const GameRecord *records = nullptr;
     size_t count = 0;
+    // The records' serials once more, side by side, or null to read them from
+    // the records. A look-up by game code reads every serial: kept apart, that
+    // is 110 KiB of the program's file paged in rather than the whole 690 KiB
+    // table, of which it then needs one record.
+    const char (*serials)[sizeof(GameRecord::serial)] = nullptr;
 };
 
 // The table compiled in from data/gba-games.tsv, in the file's row order.

@@ -89,7 +89,8 @@ long findGameRecord(const GameDatabase &database, const QString &code) {
     if (code.isEmpty())
         return -1;
     for (size_t i = 0; i < database.count; ++i) {
-        const QString serial = QString::fromUtf8(fieldBytes(database.records[i].serial));
+        const QString serial = QString::fromUtf8(
+            fieldBytes(database.serials ? database.serials[i] : database.records[i].serial));
         if (serial.contains(code, Qt::CaseSensitive))
             return static_cast<long>(i);
     }

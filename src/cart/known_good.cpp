@@ -68,14 +68,19 @@ bool KnownGoodFile::load(const std::string &path, std::string &error) {
             error = where + problems.front();
             return false;
         }
-        titles_.push_back(row.title);
+        if (titles_.size() > UINT32_MAX - row.title.size() - 1) {
+            error = where + "the titles are too long for one list";
+            return false;
+        }
         KnownGoodDump dump{};
+        dump.titleAt = static_cast<uint32_t>(titles_.size());
+        titles_ += row.title;
+        titles_ += '\0';
         dump.romSize = row.size;
         dump.crc32 = row.crc32;
         std::memcpy(dump.sha1, row.sha1, sizeof dump.sha1);
         dump.system = systemOf(row.system);
         std::memcpy(dump.code, row.code.c_str(), row.code.size() + 1);
-        dump.title = titles_.back().c_str();
         dumps_.push_back(dump);
     }
     if (lineNumber == 0) {
@@ -90,7 +95,8 @@ bool KnownGoodFile::load(const std::string &path, std::string &error) {
             return a.romSize == b.romSize && a.crc32 == b.crc32;
         });
     if (repeated != dumps_.end()) {
-        error = path + ": two rows have the size and crc32 of \"" + repeated->title + "\"";
+        error = path + ": two rows have the size and crc32 of \"" +
+                std::string(titles_.c_str() + repeated->titleAt) + "\"";
         dumps_.clear();
         return false;
     }

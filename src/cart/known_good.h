@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -17,12 +16,20 @@ struct KnownGoodDump {
     uint8_t sha1[20];
     KnownGoodSystem system;
     char code[5]; // GBA game code (header offset 0xAC) or empty, zero-terminated
-    const char *title;
+    // Where the title starts in the list's titles. An offset, not a pointer:
+    // a table of pointers is patched by the loader at every start of the
+    // program, which dirties every page of the built-in table's 8,512 rows
+    // (about 400 KiB of memory and a hundred page faults per process, for a
+    // table most runs never read).
+    uint32_t titleAt;
 };
 
 struct KnownGoodList {
     const KnownGoodDump *dumps = nullptr; // sorted by romSize, then crc32; no pair twice
     size_t count = 0;
+    const char *titles = nullptr; // the titles, each zero-terminated, found by titleAt
+
+    const char *titleOf(const KnownGoodDump &dump) const { return titles + dump.titleAt; }
 };
 
 // The list compiled in from data/known-good.tsv.
@@ -44,9 +51,9 @@ class KnownGoodFile {
 public:
     // False with a message naming the line and field on the first bad row.
     bool load(const std::string &path, std::string &error);
-    KnownGoodList list() const { return {dumps_.data(), dumps_.size()}; }
+    KnownGoodList list() const { return {dumps_.data(), dumps_.size(), titles_.c_str()}; }
 
 private:
     std::vector<KnownGoodDump> dumps_;
-    std::deque<std::string> titles_; // the entries point into these
+    std::string titles_; // each title followed by a zero byte
 };

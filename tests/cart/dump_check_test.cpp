@@ -1,6 +1,8 @@
 // The lines a finished ROM dump gets: published digests, the GB/GBC header
 // checks, the GBA complement and the known-good list and its look-up.
 #include "cart/dump_check.h"
+#include "cart/known_good_row.h"
+#include "cart/tab_fields.h"
 #include "cart_builder.h"
 #include "crc_forge.h"
 
@@ -12,6 +14,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -135,8 +139,9 @@ std::vector<uint8_t> sha1Of(const std::vector<uint8_t> &image) {
     return std::vector<uint8_t>(digest.begin(), digest.end());
 }
 
+// The entry for image; its title goes to the end of titles.
 KnownGoodDump entryFor(const std::vector<uint8_t> &image, KnownGoodSystem system, const char *code,
-                       const char *title) {
+                       const char *title, std::string &titles) {
     KnownGoodDump dump{};
     dump.romSize = static_cast<uint32_t>(image.size());
     dump.crc32 = imageCrc32(image.data(), image.size());
@@ -144,7 +149,9 @@ KnownGoodDump entryFor(const std::vector<uint8_t> &image, KnownGoodSystem system
     std::copy(sha1.begin(), sha1.end(), dump.sha1);
     dump.system = system;
     std::snprintf(dump.code, sizeof dump.code, "%s", code);
-    dump.title = title;
+    dump.titleAt = static_cast<uint32_t>(titles.size());
+    titles += title;
+    titles += '\0';
     return dump;
 }
 
@@ -203,9 +210,31 @@ TEST(KnownGoodList, BuiltInEntriesAreFoundByTheirDigests) {
         const KnownGoodDump &entry = list.dumps[i];
         const KnownGoodMatch match = findKnownGoodDump(list, entry.system == KnownGoodSystem::Gba,
                                                        entry.romSize, entry.crc32, entry.sha1);
-        EXPECT_EQ(match.dump, &entry) << entry.title;
-        EXPECT_TRUE(match.sha1Matches) << entry.title;
+        EXPECT_EQ(match.dump, &entry) << list.titleOf(entry);
+        EXPECT_TRUE(match.sha1Matches) << list.titleOf(entry);
     }
+}
+
+// Every row of the list the table is generated from is in it, found by its
+// digests, with its own title and game code.
+TEST(KnownGoodList, BuiltInTableHoldsEveryRowOfTheList) {
+    std::ifstream in(KAVO_KNOWN_GOOD_LIST, std::ios::binary);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line)) << "cannot read " << KAVO_KNOWN_GOOD_LIST;
+    const KnownGoodList list = builtinKnownGoodList();
+    size_t rows = 0;
+    while (std::getline(in, line)) {
+        KnownGoodRow row;
+        ASSERT_TRUE(parseKnownGoodRow(splitTabs(line), row).empty()) << line;
+        ++rows;
+        const KnownGoodMatch match =
+            findKnownGoodDump(list, row.system == "gba", row.size, row.crc32, row.sha1);
+        ASSERT_NE(match.dump, nullptr) << line;
+        EXPECT_TRUE(match.sha1Matches) << line;
+        EXPECT_EQ(list.titleOf(*match.dump), row.title) << line;
+        EXPECT_STREQ(match.dump->code, row.code.c_str()) << line;
+    }
+    EXPECT_EQ(rows, list.count);
 }
 
 // The known-good line for GB, GBC and GBA images against a list built from
@@ -225,15 +254,16 @@ TEST(DumpCheck, KnownGoodLineTellsListedForgedAndAbsentImages) {
     gbaSpec.romSize = 1u << 20;
     const std::vector<uint8_t> gba = testcart::buildGbaRom(gbaSpec);
 
+    std::string titles;
     std::vector<KnownGoodDump> entries = {
-        entryFor(gb, KnownGoodSystem::Gb, "", "Test GB (World)"),
-        entryFor(gbc, KnownGoodSystem::Gbc, "", "Test GBC (World)"),
-        entryFor(gba, KnownGoodSystem::Gba, "KAVE", "Test GBA (World)"),
+        entryFor(gb, KnownGoodSystem::Gb, "", "Test GB (World)", titles),
+        entryFor(gbc, KnownGoodSystem::Gbc, "", "Test GBC (World)", titles),
+        entryFor(gba, KnownGoodSystem::Gba, "KAVE", "Test GBA (World)", titles),
     };
     std::sort(entries.begin(), entries.end(), [](const KnownGoodDump &a, const KnownGoodDump &b) {
         return a.romSize != b.romSize ? a.romSize < b.romSize : a.crc32 < b.crc32;
     });
-    const KnownGoodList list{entries.data(), entries.size()};
+    const KnownGoodList list{entries.data(), entries.size(), titles.c_str()};
     const GameDatabase database = builtinGameDatabase();
 
     // Same size and CRC-32, other content: what a bad dump colliding with a

@@ -1,5 +1,6 @@
 // The compiled-in table against the text it was generated from: every row,
-// in file order, byte for byte, with zero padding after each field.
+// in file order, byte for byte, with zero padding after each field; the
+// serials also in their own column.
 #include "cart/game_database.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,7 @@ TEST(GameTable, HoldsEveryRowOfTheListInFileOrder) {
         expectField(r.year, rows[i][1]);
         expectField(r.publisher, rows[i][2]);
         expectField(r.serial, rows[i][3]);
+        expectField(table.serials[i], rows[i][3]);
         expectField(r.romSize, rows[i][4]);
         expectField(r.saveType, rows[i][5]);
     }

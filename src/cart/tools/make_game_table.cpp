@@ -9,6 +9,8 @@
 #include "cart/tools/table_generator.h"
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,10 @@ const Field kFields[] = {
 };
 constexpr size_t kFieldCount = sizeof(kFields) / sizeof(kFields[0]);
 constexpr size_t kRomSizeField = 4;
+constexpr size_t kSerialField = 3;
+
+// The serials, row by row, for the look-up's own compact column.
+std::vector<std::string> serials;
 
 std::string expectedHeader() {
     std::string header;
@@ -56,7 +62,20 @@ bool recordRow(const std::string &where, const std::vector<std::string> &fields,
     for (size_t i = 1; i < kFieldCount; ++i)
         out << ", " << cLiteral(fields[i]);
     out << "},";
+    serials.push_back(fields[kSerialField]);
     return true;
+}
+
+std::string serialColumn() {
+    std::string text = "\nnamespace {\n\nconst char kSerials[][" +
+                       std::to_string(kFields[kSerialField].width) + "] = {\n";
+    for (const std::string &serial : serials)
+        text += "    " + cLiteral(serial) + ",\n";
+    text += "};\n\n} // namespace\n\n"
+            "GameDatabase builtinGameDatabase() {\n"
+            "    return {kRecords, sizeof(kRecords) / sizeof(kRecords[0]), kSerials};\n"
+            "}\n";
+    return text;
 }
 
 } // namespace
@@ -70,9 +89,8 @@ int main(int argc, char **argv) {
                              "namespace {\n\n"
                              "const GameRecord kRecords[] = {\n",
                              "};\n\n"
-                             "} // namespace\n\n"
-                             "GameDatabase builtinGameDatabase() {\n"
-                             "    return {kRecords, sizeof(kRecords) / sizeof(kRecords[0])};\n"
-                             "}\n"};
+                             "} // namespace\n",
+                             false,
+                             serialColumn};
     return runTableGenerator(generator, argc, argv);
 }

@@ -21,6 +21,10 @@ namespace {
 // reached.
 std::set<std::pair<uint32_t, uint32_t>> seen;
 
+// Every title, each followed by a zero byte, in the file's order; the
+// entries, sorted by key, hold where theirs starts.
+std::string titles;
+
 const char *systemName(const std::string &system) {
     if (system == "gba")
         return "KnownGoodSystem::Gba";
@@ -48,9 +52,28 @@ bool dumpRow(const std::string &where, const std::vector<std::string> &fields, s
         std::snprintf(byte, sizeof byte, "%s0x%02X", i == 0 ? "" : ",", row.sha1[i]);
         out << byte;
     }
-    out << "}, " << systemName(row.system) << ", " << cLiteral(row.code) << ", "
-        << cLiteral(row.title) << "},";
+    out << "}, " << systemName(row.system) << ", " << cLiteral(row.code) << ", " << titles.size()
+        << "u},";
+    titles += row.title;
+    titles += '\0';
     return true;
+}
+
+// The titles as one array, a literal per title: no pointer anywhere in the
+// table, so nothing in it is patched when the program loads.
+std::string titleArray() {
+    std::string text = "\nnamespace {\n\nconst char kTitles[] =\n";
+    size_t start = 0;
+    while (start < titles.size()) {
+        const size_t end = titles.find('\0', start);
+        text += "    " + cLiteral(titles.substr(start, end - start + 1)) + "\n";
+        start = end + 1;
+    }
+    text += "    ;\n\n} // namespace\n\n"
+            "KnownGoodList builtinKnownGoodList() {\n"
+            "    return {kDumps, sizeof(kDumps) / sizeof(kDumps[0]), kTitles};\n"
+            "}\n";
+    return text;
 }
 
 } // namespace
@@ -64,10 +87,8 @@ int main(int argc, char **argv) {
                              "namespace {\n\n"
                              "const KnownGoodDump kDumps[] = {\n",
                              "};\n\n"
-                             "} // namespace\n\n"
-                             "KnownGoodList builtinKnownGoodList() {\n"
-                             "    return {kDumps, sizeof(kDumps) / sizeof(kDumps[0])};\n"
-                             "}\n",
-                             true};
+                             "} // namespace\n",
+                             true,
+                             titleArray};
     return runTableGenerator(generator, argc, argv);
 }

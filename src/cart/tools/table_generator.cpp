@@ -99,6 +99,8 @@ int runTableGenerator(const TableGenerator &generator, int argc, char **argv) {
     for (const std::string &row : rows)
         text += row;
     text += generator.epilogue;
+    if (generator.trailer)
+        text += generator.trailer();
     return writeReplacing(outputPath, text) ? 0 : 1;
 }
 

@@ -23,6 +23,9 @@ struct TableGenerator {
     // Entries in the byte order of their text rather than the file's order,
     // for a table searched by the key its entries start with.
     bool sortRows = false;
+    // More text after the epilogue, asked for once every row is in: for a
+    // table whose rows gather something of their own (a column kept apart).
+    std::function<std::string()> trailer;
 };
 
 // Runs the generator for "TOOL INPUT.tsv OUTPUT.cpp"; the process exit code.
