@@ -4,7 +4,14 @@
 //   kavo-make-cart gb  OUT.gb  [--type 0x1B] [--rom-code 4] [--ram-code 3] [--title TEXT]
 //   kavo-make-cart gba OUT.gba [--size BYTES] [--title TEXT] [--code ABCD]
 //   kavo-make-cart save OUT.sav --size BYTES
+//   kavo-make-cart gba-picture OUT.gba [--step N]
+//   kavo-make-cart camera-save OUT.sav [--photos N]
+//
+// The last two are the tests' picture fixtures: a GBA ROM that draws a mode 3
+// gradient (N times each pixel's index as its colour), and a GB Camera save
+// whose first N slots are photos 1 to N and the rest deleted.
 #include "cart_builder.h"
+#include "test_roms.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +26,9 @@ int usage() {
                  "usage: kavo-make-cart gb OUT [--type N] [--rom-code N] [--ram-code N] "
                  "[--title TEXT]\n"
                  "       kavo-make-cart gba OUT [--size BYTES] [--title TEXT] [--code ABCD]\n"
-                 "       kavo-make-cart save OUT --size BYTES\n");
+                 "       kavo-make-cart save OUT --size BYTES\n"
+                 "       kavo-make-cart gba-picture OUT [--step N]\n"
+                 "       kavo-make-cart camera-save OUT [--photos N]\n");
     return 2;
 }
 
@@ -31,6 +40,15 @@ bool parseNumber(const char *text, unsigned long max, unsigned long &out) {
         return false;
     out = value;
     return true;
+}
+
+// The camera's slot table: slot i holds album photo i + 1 for the first
+// count slots; 0xFF marks the others deleted.
+std::vector<uint8_t> cameraAlbum(unsigned long count) {
+    std::vector<uint8_t> table(30, 0xFF);
+    for (unsigned long slot = 0; slot < count; ++slot)
+        table[slot] = static_cast<uint8_t>(slot);
+    return table;
 }
 
 } // namespace
@@ -48,6 +66,8 @@ int main(int argc, char **argv) {
     testcart::GbaCartSpec gba;
     gba.title = "KAVO DEMO";
     unsigned long saveSize = 0;
+    unsigned long pictureStep = 1;
+    unsigned long cameraPhotos = 6;
 
     for (int i = 3; i < argc; i += 2) {
         if (i + 1 >= argc)
@@ -68,6 +88,10 @@ int main(int argc, char **argv) {
         } else if (option == "--size" && parseNumber(value, 32ul << 20, n)) {
             gba.romSize = static_cast<uint32_t>(n);
             saveSize = n;
+        } else if (option == "--step" && parseNumber(value, 0xFF, n)) {
+            pictureStep = n;
+        } else if (option == "--photos" && parseNumber(value, 30, n)) {
+            cameraPhotos = n;
         } else {
             std::fprintf(stderr, "kavo-make-cart: bad option %s %s\n", option.c_str(), value);
             return usage();
@@ -81,6 +105,10 @@ int main(int argc, char **argv) {
         image = testcart::buildGbaRom(gba);
     else if (kind == "save" && saveSize > 0)
         image = testcart::buildSaveImage(static_cast<uint32_t>(saveSize));
+    else if (kind == "gba-picture")
+        image = testcart::buildGbaPictureRom(static_cast<uint32_t>(pictureStep));
+    else if (kind == "camera-save")
+        image = testcart::buildCameraSave(cameraAlbum(cameraPhotos));
     else
         return usage();
     if (image.empty() || !testcart::writeFile(out, image)) {
