@@ -60,6 +60,10 @@ TEST(MakeCart, WritesTheTestsOwnImages) {
          testcart::buildGbRom(gb)},
         {"gba", {"gba", "--size", "1048576", "--title", "KAVO DEMO"}, testcart::buildGbaRom(gba)},
         {"save", {"save", "--size", "32768"}, testcart::buildSaveImage(32768)},
+        {"gb-picture default", {"gb-picture"}, testcart::buildGbPictureRom(0x55, 0x33)},
+        {"gb-picture MBC5",
+         {"gb-picture", "--type", "0x1B", "--rom-code", "4", "--ram-code", "3"},
+         testcart::buildGbPictureRom(0x55, 0x33, 0x1B, 4, 3)},
         {"gba-picture default", {"gba-picture"}, testcart::buildGbaPictureRom(1)},
         {"gba-picture step", {"gba-picture", "--step", "0x21"}, testcart::buildGbaPictureRom(0x21)},
         {"camera-save default",
@@ -87,12 +91,15 @@ TEST(MakeCart, WritesTheTestsOwnImages) {
     }
 }
 
-// A count the image cannot hold is a usage error and leaves no file behind.
+// A value the image cannot hold, or an option the kind does not use, is a
+// usage error and leaves no file behind.
 TEST(MakeCart, RefusesValuesOutOfRange) {
     const QStringList refused[] = {
-        {"camera-save", "--photos", "31"}, {"camera-save", "--photos", "-1"},
-        {"gba-picture", "--step", "256"},  {"gba-picture", "--step", "one"},
-        {"gba-picture", "--step"},
+        {"camera-save", "--photos", "31"},  {"camera-save", "--photos", "-1"},
+        {"gba-picture", "--step", "256"},   {"gba-picture", "--step", "one"},
+        {"gba-picture", "--step"},          {"gba-picture", "--size", "65536"},
+        {"gb-picture", "--title", "OTHER"}, {"camera-save", "--size", "131072"},
+        {"picture", "--step", "1"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

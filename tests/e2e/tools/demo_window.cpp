@@ -58,7 +58,7 @@ int main(int argc, char **argv) {
     TabDialog window;
     // Tall enough that the Info report, the whole dump log and the boot
     // preview under it stay in view.
-    window.resize(window.sizeHint().width(), 820);
+    window.resize(window.sizeHint().width(), 960);
     window.show();
     MainTab *tab = window.mainTab();
     tab->fileDialog = [out](bool, const QString &, const QString &, const QString &) {
