@@ -1,44 +1,73 @@
 #!/usr/bin/env bash
 # The demo: sets up the machine, builds Kavo, makes a sample GB cartridge
-# (MBC5, 512 KiB ROM, 32 KiB save) with the tests' builder, mounts the
-# emulated dump board with it and starts the window pointed at that board.
+# (MBC5, 512 KiB ROM, 32 KiB save, a program that draws stripes) with the
+# tests' builder, mounts the emulated dump board with it and starts the window
+# pointed at that board.
 # Without a display it runs Info and a ROM dump headlessly instead, prints the
 # log and checks the dump against the sample byte for byte. The board is
 # unmounted when the script ends, however it ends.
 #
 #   scripts/demo.sh                      window (or headless without a display)
 #   scripts/demo.sh --headless           headless even with a display
-#   scripts/demo.sh --screenshot FILE    the window after Info and Dump, drawn on
-#                                        a virtual display and saved as FILE
+#   scripts/demo.sh --screenshot FILE [--language jpn|chs] [--cart gb|gba-picture]
+#                                        the window after Info and Dump, drawn on
+#                                        a virtual display and saved as FILE;
+#                                        --language draws it translated (with a
+#                                        CJK font installed for it), --cart
+#                                        gba-picture dumps the tests' GBA ROM
+#                                        that draws a gradient, so the boot
+#                                        preview under the log shows a picture
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/virtual-display.sh
 . "$top/scripts/virtual-display.sh"
 build=${KAVO_BUILD_DIR:-$top/build}
 
+usage() {
+    echo "usage: scripts/demo.sh [--headless | --screenshot FILE [--language jpn|chs] [--cart gb|gba-picture]]" >&2
+    exit 2
+}
+
 mode=window
 shot=""
+language=""
+cart=gb
 case "${1:-}" in
 --headless) mode=headless ;;
 --screenshot)
     mode=screenshot
     shot=${2:?"--screenshot needs a file name"}
     shot=$(realpath -m "$shot")
+    shift 2
+    while [ $# -gt 0 ]; do
+        case "$1" in
+        --language)
+            language=${2:-}
+            case $language in jpn | chs) ;; *) usage ;; esac
+            ;;
+        --cart)
+            cart=${2:-}
+            case $cart in gb | gba-picture) ;; *) usage ;; esac
+            ;;
+        *) usage ;;
+        esac
+        shift 2
+    done
+    set -- --screenshot
     ;;
 "") [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && mode=headless ;;
-*)
-    echo "usage: scripts/demo.sh [--headless | --screenshot FILE]" >&2
-    exit 2
-    ;;
+*) usage ;;
 esac
+[ $# -le 1 ] || usage
 
 "$top/scripts/install-deps.sh"
+[ -n "$language" ] && install_cjk_font
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 targets=(kavo_mapper kavo-board kavo-make-cart)
 case $mode in
 window) targets+=(kavo) ;;
 headless) targets+=(kavo-cli) ;;
-screenshot) targets+=(kavo-demo-window) ;;
+screenshot) targets+=(kavo-demo-window kavo_translations) ;;
 esac
 cmake --build "$build" --target "${targets[@]}"
 
@@ -61,14 +90,20 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-sample="$work/sample.gb"
-"$build/bin/kavo-make-cart" gb "$sample" --type 0x1B --rom-code 4 --ram-code 3 --title "KAVO DEMO"
 "$build/bin/kavo-make-cart" save "$work/sample.sav" --size 32768
+if [ "$cart" = gba-picture ]; then
+    sample="$work/sample.gba"
+    "$build/bin/kavo-make-cart" gba-picture "$sample"
+    slot=(--gba "$sample" --save-type sram --save "$work/sample.sav")
+else
+    sample="$work/sample.gb"
+    "$build/bin/kavo-make-cart" gb-picture "$sample" --type 0x1B --rom-code 4 --ram-code 3
+    slot=(--gb "$sample" --save "$work/sample.sav")
+fi
 
 # Like a real board, it acts only on commands that were pushed past the page
 # cache (--require-sync).
-"$build/bin/kavo-board" "$board_dir" -f --require-sync --gb "$sample" --save "$work/sample.sav" \
-    >"$work/board.log" 2>&1 &
+"$build/bin/kavo-board" "$board_dir" -f --require-sync "${slot[@]}" >"$work/board.log" 2>&1 &
 board_pid=$!
 for _ in $(seq 100); do
     [ -e "$board_dir/CMD.CMD" ] && break
@@ -103,16 +138,35 @@ headless)
     fi
     ;;
 screenshot)
+    window_args=("$work/dump.${sample##*.}")
+    if [ -n "$language" ]; then
+        # A folder of its own holding the one translation: beside the program
+        # it would switch every later start of kavo to that language.
+        mkdir "$work/lang"
+        cp "$build/translations/kavo_$language.qm" "$work/lang/"
+        window_args+=(--translations "$work/lang")
+    fi
     start_virtual_display "$work/xvfb.log"
-    DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$build/bin/kavo-demo-window" "$work/dump.gb" \
+    DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$build/bin/kavo-demo-window" "${window_args[@]}" \
         >"$work/window.log" 2>&1 &
     window_pid=$!
+    # The boot preview is made after the dump has ended; "preview" follows
+    # "finished ok" once it is under the log.
     for _ in $(seq 600); do
-        grep -q '^finished' "$work/window.log" && break
+        grep -q '^preview' "$work/window.log" && break
+        grep -q '^finished failed' "$work/window.log" && break
         kill -0 "$window_pid" 2>/dev/null || break
         sleep 0.1
     done
-    if ! grep -q '^finished ok' "$work/window.log" || ! cmp -s "$work/dump.gb" "$sample"; then
+    dump="$work/dump.${sample##*.}"
+    if [ "$cart" = gba-picture ]; then
+        # The picture ROM is 64 KiB; Info measures the smallest chip size it
+        # knows, 1 MiB, and the dump reads past the ROM's end.
+        matches() { cmp -s -n "$(stat -c %s "$sample")" "$dump" "$sample"; }
+    else
+        matches() { cmp -s "$dump" "$sample"; }
+    fi
+    if ! grep -q '^finished ok' "$work/window.log" || ! matches; then
         echo "demo.sh: the dump in the window did not succeed:" >&2
         cat "$work/window.log" >&2
         exit 1

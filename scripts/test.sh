@@ -82,9 +82,5 @@ if [ "$package_status" -ne 0 ]; then
 fi
 
 export QT_QPA_PLATFORM=offscreen
-# The fault matrix (label reliability) runs on its own with
-# `ctest -L reliability`: its fault positions are being re-measured after the
-# board protocol lost round trips, and until then some rows no longer land
-# inside the transfer they aim at.
-ctest --test-dir "$build" --output-on-failure --timeout 600 -LE reliability "$@"
+ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
 exit "$package_status"

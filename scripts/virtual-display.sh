@@ -3,6 +3,9 @@
 # start_virtual_display LOGFILE: starts Xvfb on the first free display number
 # and sets $display and $xvfb_pid (the caller kills it on exit).
 # capture_window FILE WORKDIR: saves the screen cropped to the window.
+# install_cjk_font: installs a font with Chinese and Japanese glyphs, which a
+# translated window needs; only the screenshots use it, so the program's own
+# dependencies (scripts/install-deps.sh) leave it out.
 
 start_virtual_display() {
     display=99
@@ -25,5 +28,15 @@ start_virtual_display() {
 capture_window() {
     mkdir -p "$(dirname "$1")"
     import -display ":$display" -window root "$2/root.png"
-    convert "$2/root.png" -trim +repage "$1"
+    convert "$2/root.png" -trim +repage -strip "$1"
+}
+
+install_cjk_font() {
+    dpkg-query -W -f='${Status}' fonts-noto-cjk 2>/dev/null | grep -q "install ok installed" && return 0
+    local as_root=(env DEBIAN_FRONTEND=noninteractive)
+    [ "$(id -u)" -eq 0 ] || as_root=(sudo "${as_root[@]}")
+    # The package lists may be older than the archive: one refresh, then again.
+    "${as_root[@]}" apt-get install -y -q --no-install-recommends fonts-noto-cjk ||
+        { "${as_root[@]}" apt-get update -q &&
+            "${as_root[@]}" apt-get install -y -q --no-install-recommends fonts-noto-cjk; }
 }

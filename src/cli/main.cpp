@@ -165,6 +165,12 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
         // of the save; only the user can say what the cartridge has.
         const bool usesSave =
             request.command == CliCommand::ReadSave || request.command == CliCommand::WriteSave;
+        if (usesSave && measured.saveAtRisk) {
+            std::fputs("kavo-cli: --auto: measuring the save left the warning above; take the "
+                       "cartridge out and put it back, then check the save\n",
+                       stderr);
+            return ExitFailure;
+        }
         if (unlisted && usesSave &&
             !((measured.ramType >= 0 || request.saveType) &&
               (measured.ramSize != 0 || request.ramSize))) {
@@ -310,7 +316,10 @@ int main(int argc, char *argv[]) {
     if (request.command == CliCommand::Info) {
         const InfoFindings found =
             reportCartridgeInfo([&out](const QString &text) { out.line(text); });
-        return found.kind == InfoFindings::Nothing ? ExitFailure : ExitSuccess;
+        // The warning line says what happened to the save; the exit status
+        // must not tell a script that all went well.
+        return found.kind == InfoFindings::Nothing || found.measured.saveAtRisk ? ExitFailure
+                                                                                : ExitSuccess;
     }
 
     std::signal(SIGINT, onStopSignal);

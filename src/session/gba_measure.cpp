@@ -156,6 +156,7 @@ private:
                                     "%1; the save may be damaged. Read the save and check it "
                                     "before writing to the cartridge.")
                          .arg(hexByte(first)));
+                measured.saveAtRisk = true;
                 return false;
             }
         }
@@ -194,6 +195,7 @@ private:
             log_(QCoreApplication::translate(
                 "MainTab", "Warning: the FLASH chip may still be in its identification mode; "
                            "take the cartridge out and put it back before reading the save."));
+            measured.saveAtRisk = true;
             return false;
         }
         if (!asked)

@@ -13,6 +13,10 @@ struct GbaMeasurement {
     uint32_t romSize = 0; // bytes; 0: not measured
     int ramType = -1;     // GbaRamTypeTable value; -1: not found with certainty
     uint32_t ramSize = 0; // bytes; 0: not found with certainty
+    // A probe may have left the save changed (a byte not put back, a flash
+    // chip still answering its identification): whatever reads or writes
+    // the save next must not go ahead as if Info had gone well.
+    bool saveAtRisk = false;
     bool saveCertain() const { return ramType >= 0 && ramSize != 0; }
 };
 

@@ -78,7 +78,8 @@ MainTab::MainTab(QWidget *parent) : QWidget(parent) {
     connect(busyTimer, &QTimer::timeout, this, &MainTab::showBusy);
     runClock.start();
 
-    setProgress(0, 1);
+    // At rest as after a run: no byte count of a run that never was.
+    showProgress(progressBar, 0, 1);
     setEnabledButtons(true);
 
     info(tr("Vorlan Driver Series for GB/GBC/GBA 3.0 started."));

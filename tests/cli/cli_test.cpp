@@ -2,6 +2,7 @@
 // emulated board, its stdout, stderr, exit status and files compared exactly.
 #include "board_mount.h"
 #include "cart_builder.h"
+#include "cli_process.h"
 #include "crc_forge.h"
 
 #include <gtest/gtest.h>
@@ -25,36 +26,14 @@
 
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QStringList lines() const { return out.split('\n', Qt::SkipEmptyParts); }
-};
+using testsupport::CliResult;
+using testsupport::describe;
 
-// drives: the KAVO_DRIVES value the program sees.
+// drives: the KAVO_DRIVES value the program sees. Backups go to the data
+// folder the test set in this process's environment.
 CliResult runCli(const QStringList &arguments, const std::string &drives) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
-    process.setProcessEnvironment(environment);
-    process.start(KAVO_CLI_PATH, arguments);
-    CliResult result;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        result.err = "kavo-cli did not finish";
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
-std::string describe(const CliResult &result) {
-    return "exit " + std::to_string(result.exitCode) + "\n--- stdout\n" + result.out.toStdString() +
-           "--- stderr\n" + result.err.toStdString();
+    return testsupport::runCliProcess(KAVO_CLI_PATH, arguments, drives,
+                                      QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")));
 }
 
 const QString kRule(40, '-');

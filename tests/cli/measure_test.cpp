@@ -229,6 +229,7 @@ TEST_F(MeasureCli, AByteThatCannotBePutBackIsReported) {
                                                          "save may be damaged\\..*"));
     EXPECT_GE(warning, 0) << describe(info);
     EXPECT_FALSE(lines.filter("Save type measured").size() > 0) << describe(info);
+    EXPECT_EQ(info.exitCode, 1) << "a save that may be damaged is no success\n" << describe(info);
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 // its program commands, a byte damaged on its way to the cartridge. Whatever
 // the fault, the user must see a failure: exit status 1, the line saying
 // why, no crash, no run that never ends, no output file made or damaged and
-// no temporary file left behind.
+// no temporary file left behind. The one exception is a fault that cost the
+// run nothing it needed; then it succeeds, and the data must be right.
 #include "board_mount.h"
 #include "cart_builder.h"
 
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -20,6 +22,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <csignal>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -54,7 +57,10 @@ struct Operation {
     const char *saveType; // the board's --save-type for a GBA cartridge
     QStringList command;
     FileRole file;
-    uint32_t inputSize; // bytes of the input file
+    // Bytes of the cartridge's save memory, loaded from a known image so
+    // that what the run read or wrote can be compared; 0 leaves the board's
+    // own. A save write's input file has the same size.
+    uint32_t saveSize;
 };
 
 const Operation kOperations[] = {
@@ -76,7 +82,7 @@ const Operation kOperations[] = {
      nullptr,
      {"read-save", "FILE", "--system", "gb", "--mbc", "MBC5", "--ram-size", "32768"},
      FileRole::Output,
-     0},
+     32768},
     {"GbSaveWrite",
      Board::Gb,
      nullptr,
@@ -88,7 +94,7 @@ const Operation kOperations[] = {
      "sram",
      {"read-save", "FILE", "--system", "gba", "--save-type", "sram", "--ram-size", "32768"},
      FileRole::Output,
-     0},
+     32768},
     {"GbaSramWrite",
      Board::Gba,
      "sram",
@@ -100,7 +106,7 @@ const Operation kOperations[] = {
      "flash64",
      {"read-save", "FILE", "--system", "gba", "--save-type", "flash", "--ram-size", "65536"},
      FileRole::Output,
-     0},
+     65536},
     {"GbaFlash64Write",
      Board::Gba,
      "flash64",
@@ -112,7 +118,7 @@ const Operation kOperations[] = {
      "flash128",
      {"read-save", "FILE", "--system", "gba", "--save-type", "flash", "--ram-size", "131072"},
      FileRole::Output,
-     0},
+     131072},
     {"GbaFlash128Write",
      Board::Gba,
      "flash128",
@@ -124,7 +130,7 @@ const Operation kOperations[] = {
      "eeprom4k",
      {"read-save", "FILE", "--system", "gba", "--save-type", "eeprom", "--ram-size", "512"},
      FileRole::Output,
-     0},
+     512},
     {"GbaEeprom4kWrite",
      Board::Gba,
      "eeprom4k",
@@ -136,7 +142,7 @@ const Operation kOperations[] = {
      "eeprom64k",
      {"read-save", "FILE", "--system", "gba", "--save-type", "eeprom", "--ram-size", "8192"},
      FileRole::Output,
-     0},
+     8192},
     {"GbaEeprom64kWrite",
      Board::Gba,
      "eeprom64k",
@@ -148,7 +154,7 @@ const Operation kOperations[] = {
      nullptr,
      {"flash", "FILE", "--system", "gb", "--mbc", "MBC5", "--rom-size", "262144"},
      FileRole::Input,
-     262144},
+     0},
 };
 
 const Operation &operation(const std::string &name) {
@@ -159,16 +165,28 @@ const Operation &operation(const std::string &name) {
     throw std::invalid_argument("no operation " + name);
 }
 
+// How a row's run must end.
+enum class Ends {
+    // exit 1 and its failure line; the user's files as they were
+    Failure,
+    // The fault cost nothing the run needed (a short delivery that still
+    // held every byte asked for): success, and the data is the cartridge's.
+    SuccessWithTheRightData,
+};
+
 // One row of the matrix. n counts what the fault option counts (reads
 // served, frames taken, data bytes written), chosen from a clean run's board
-// log so that the fault lands inside the operation's transfer, not before
-// it. `account` lists lines the output must show in this order (each line
-// matched at its start): where the run was and why it failed.
+// log (`kavo-board --log`: one "usb read" line per read, one "frame" line per
+// frame) so that the fault lands in the phase the row names; the harness
+// checks that it still lands inside the operation at all. `account` lists
+// lines the output must show in this order (each line matched at its start):
+// where the run was and why it failed.
 struct FaultCase {
     const char *operation;
     const char *fault; // the kavo-board option
     int n;             // its value; -1 for a switch
     QStringList account;
+    Ends ends = Ends::Failure;
     bool cancelAtErase = false; // the user presses Ctrl+C once the erase starts
 };
 
@@ -178,103 +196,127 @@ const QString kNoEraseAnswer = "The board did not answer while waiting for the e
 const QString kEraseStart = "Start erase flash chip...";
 const QString kEraseCanceled = "Erase canceled: the chip may be partly erased.";
 const QString kWriteDone = "Write save finish.";
+const QString kSuccess = ">Success!";
 
-// A fault that fires on every read makes the board's identification fail:
-// it is not taken for the board at all.
-const QStringList kUnidentified = {kBoardGone};
+// A save write first backs up the save it replaces; when that read fails,
+// the cartridge is left untouched.
+const QStringList kBackupFailed = {"Start dump save...", kReadError,
+                                   "Backup of the cartridge save failed",
+                                   "Nothing was written to the cartridge."};
+// Reads come back half as long as asked: every transfer of a block or more
+// is missing bytes.
+const QStringList kDumpShort = {"Start dump rom...", kReadError};
+const QStringList kSaveShort = {"Start dump save...", kReadError};
 
 const FaultCase kCases[] = {
-    // Info: the header read fails, reads come back short, the board is gone
-    // before the GB mode is entered.
+    // Info: the header read fails (the identification block is a short read
+    // that still holds the firmware text), the board is gone before the GB
+    // mode is entered.
     {"Info", "--fail-read-after", 1, {"Read ROM error."}},
-    {"Info", "--short-read", -1, {kInfoBoardGone}},
+    {"Info", "--short-read", -1, {"Read ROM error."}},
     {"Info", "--disconnect-after", 1, {"Initialize device error.", kInfoBoardGone}},
 
     {"GbRomDump", "--fail-read-after", 9, {"Start dump rom...", kReadError}},
-    {"GbRomDump", "--short-read", -1, kUnidentified},
+    {"GbRomDump", "--short-read", -1, kDumpShort},
     {"GbRomDump", "--disconnect-after", 19, {"Start dump rom...", "AN ERROR", kBoardGone}},
 
-    {"GbaRomDump", "--fail-read-after", 2, {"Start dump rom...", kReadError}},
-    {"GbaRomDump", "--short-read", -1, kUnidentified},
-    {"GbaRomDump", "--disconnect-after", 4, {"Start dump rom...", kReadError, kBoardGone}},
+    // The whole 1 MiB comes in one read after the address frame.
+    {"GbaRomDump", "--fail-read-after", 1, {"Start dump rom...", kReadError}},
+    {"GbaRomDump", "--short-read", -1, kDumpShort},
+    {"GbaRomDump", "--disconnect-after", 2, {"Start dump rom...", "AN ERROR", kBoardGone}},
 
-    {"GbSaveDump", "--fail-read-after", 4, {"Start dump save...", kReadError}},
-    {"GbSaveDump", "--short-read", -1, kUnidentified},
-    {"GbSaveDump", "--disconnect-after", 8, {"Start dump save...", kReadError, kBoardGone}},
+    {"GbSaveDump", "--fail-read-after", 3, {"Start dump save...", kReadError}},
+    {"GbSaveDump", "--short-read", -1, kSaveShort},
+    {"GbSaveDump", "--disconnect-after", 5, {"Start dump save...", kReadError, kBoardGone}},
 
-    {"GbSaveWrite", "--fail-read-after", 4, {kWriteDone, kReadError, "Verify failed at 0x4000."}},
-    {"GbSaveWrite", "--short-read", -1, kUnidentified},
+    // Save writes: the backup read fails, then the read-back after writing.
+    {"GbSaveWrite", "--fail-read-after", 4, kBackupFailed},
+    {"GbSaveWrite", "--fail-read-after", 9, {kWriteDone, kReadError, "Verify failed at 0x"}},
+    {"GbSaveWrite", "--short-read", -1, kBackupFailed},
     {"GbSaveWrite", "--disconnect-after", 45, {"Start write save...", kWriteError, kBoardGone}},
     {"GbSaveWrite", "--corrupt-write", 20000, {kWriteDone, "Verify failed at 0x4E20."}},
 
     {"GbaSramDump", "--fail-read-after", 6, {"Start dump save...", kReadError}},
-    {"GbaSramDump", "--short-read", -1, kUnidentified},
+    {"GbaSramDump", "--short-read", -1, kSaveShort},
     {"GbaSramDump", "--disconnect-after", 8, {"Start dump save...", kReadError, kBoardGone}},
 
-    {"GbaSramWrite", "--fail-read-after", 6, {kWriteDone, kReadError, "Verify failed at 0x"}},
-    {"GbaSramWrite", "--short-read", -1, kUnidentified},
+    {"GbaSramWrite", "--fail-read-after", 5, kBackupFailed},
+    {"GbaSramWrite", "--fail-read-after", 14, {kWriteDone, kReadError, "Verify failed at 0x"}},
+    {"GbaSramWrite", "--short-read", -1, kBackupFailed},
     {"GbaSramWrite", "--disconnect-after", 70, {"Start write save...", kWriteError, kBoardGone}},
     {"GbaSramWrite", "--corrupt-write", 20000, {kWriteDone, "Verify failed at 0x4E20."}},
 
     {"GbaFlash64Dump", "--fail-read-after", 10, {"Start dump save...", kReadError}},
-    {"GbaFlash64Dump", "--short-read", -1, kUnidentified},
+    {"GbaFlash64Dump", "--short-read", -1, kSaveShort},
     {"GbaFlash64Dump", "--disconnect-after", 12, {"Start dump save...", kReadError, kBoardGone}},
 
-    // Flash saves: the first erase poll, then the read-back, fail.
-    {"GbaFlash64Write", "--fail-read-after", 2, {kEraseStart, kNoEraseAnswer}},
-    {"GbaFlash64Write", "--fail-read-after", 10, {kWriteDone, kReadError, "Verify failed at 0x"}},
-    {"GbaFlash64Write", "--short-read", -1, kUnidentified},
+    // Flash saves: the backup read, the first erase poll, then the
+    // read-back fail.
+    {"GbaFlash64Write", "--fail-read-after", 5, kBackupFailed},
+    {"GbaFlash64Write", "--fail-read-after", 18, {kEraseStart, kNoEraseAnswer}},
+    {"GbaFlash64Write", "--fail-read-after", 26, {kWriteDone, kReadError, "Verify failed at 0x"}},
+    {"GbaFlash64Write", "--short-read", -1, kBackupFailed},
     {"GbaFlash64Write",
      "--disconnect-after",
      140,
      {"Start write save...", kWriteError, kBoardGone}},
-    {"GbaFlash64Write", "--never-erase", -1, {kEraseStart, kEraseCanceled}, true},
+    {"GbaFlash64Write", "--never-erase", -1, {kEraseStart, kEraseCanceled}, Ends::Failure, true},
     {"GbaFlash64Write", "--ignore-program", -1, {kWriteDone, "Verify failed at 0x0."}},
     {"GbaFlash64Write", "--corrupt-write", 40000, {kWriteDone, "Verify failed at 0x9C40."}},
 
     {"GbaFlash128Dump", "--fail-read-after", 18, {"Start dump save...", kReadError}},
-    {"GbaFlash128Dump", "--short-read", -1, kUnidentified},
+    {"GbaFlash128Dump", "--short-read", -1, kSaveShort},
     {"GbaFlash128Dump", "--disconnect-after", 20, {"Start dump save...", kReadError, kBoardGone}},
 
-    {"GbaFlash128Write", "--fail-read-after", 18, {kWriteDone, kReadError, "Verify failed at 0x"}},
-    {"GbaFlash128Write", "--short-read", -1, kUnidentified},
+    {"GbaFlash128Write", "--fail-read-after", 10, kBackupFailed},
+    {"GbaFlash128Write", "--fail-read-after", 34, {kEraseStart, kNoEraseAnswer}},
+    {"GbaFlash128Write", "--fail-read-after", 50, {kWriteDone, kReadError, "Verify failed at 0x"}},
+    {"GbaFlash128Write", "--short-read", -1, kBackupFailed},
     {"GbaFlash128Write",
      "--disconnect-after",
      275,
      {"Start write save...", kWriteError, kBoardGone}},
-    {"GbaFlash128Write", "--never-erase", -1, {kEraseStart, kEraseCanceled}, true},
+    {"GbaFlash128Write", "--never-erase", -1, {kEraseStart, kEraseCanceled}, Ends::Failure, true},
     {"GbaFlash128Write", "--ignore-program", -1, {kWriteDone, "Verify failed at 0x0."}},
     {"GbaFlash128Write", "--corrupt-write", 100000, {kWriteDone, "Verify failed at 0x186A0."}},
 
-    {"GbaEeprom4kDump", "--fail-read-after", 2, {"Start dump save...", kReadError}},
-    {"GbaEeprom4kDump", "--short-read", -1, kUnidentified},
-    {"GbaEeprom4kDump", "--disconnect-after", 4, {"Start dump save...", kReadError, kBoardGone}},
+    // The small EEPROM arrives in one 512-byte reply, read as a whole
+    // sector: half a sector still holds all of it.
+    {"GbaEeprom4kDump", "--fail-read-after", 1, {"Start dump save...", kReadError}},
+    {"GbaEeprom4kDump", "--short-read", -1, {kSuccess}, Ends::SuccessWithTheRightData},
+    {"GbaEeprom4kDump", "--disconnect-after", 2, {"Start dump save...", "AN ERROR", kBoardGone}},
 
-    {"GbaEeprom4kWrite", "--fail-read-after", 2, {kWriteDone, kReadError, "Verify failed at 0x"}},
-    {"GbaEeprom4kWrite", "--short-read", -1, kUnidentified},
+    {"GbaEeprom4kWrite", "--fail-read-after", 2, kBackupFailed},
+    {"GbaEeprom4kWrite", "--fail-read-after", 3, {kWriteDone, kReadError, "Verify failed at 0x"}},
+    {"GbaEeprom4kWrite",
+     "--short-read",
+     -1,
+     {"Verify OK.", kSuccess},
+     Ends::SuccessWithTheRightData},
     {"GbaEeprom4kWrite", "--disconnect-after", 5, {"Start write save...", kWriteError, kBoardGone}},
     {"GbaEeprom4kWrite", "--corrupt-write", 300, {kWriteDone, "Verify failed at 0x12C."}},
 
-    {"GbaEeprom64kDump", "--fail-read-after", 2, {"Start dump save...", kReadError}},
-    {"GbaEeprom64kDump", "--short-read", -1, kUnidentified},
-    {"GbaEeprom64kDump", "--disconnect-after", 4, {"Start dump save...", kReadError, kBoardGone}},
+    {"GbaEeprom64kDump", "--fail-read-after", 1, {"Start dump save...", kReadError}},
+    {"GbaEeprom64kDump", "--short-read", -1, kSaveShort},
+    {"GbaEeprom64kDump", "--disconnect-after", 2, {"Start dump save...", "AN ERROR", kBoardGone}},
 
-    {"GbaEeprom64kWrite", "--fail-read-after", 2, {kWriteDone, kReadError, "Verify failed at 0x"}},
-    {"GbaEeprom64kWrite", "--short-read", -1, kUnidentified},
+    {"GbaEeprom64kWrite", "--fail-read-after", 2, kBackupFailed},
+    {"GbaEeprom64kWrite", "--fail-read-after", 3, {kWriteDone, kReadError, "Verify failed at 0x"}},
+    {"GbaEeprom64kWrite", "--short-read", -1, kBackupFailed},
     {"GbaEeprom64kWrite",
      "--disconnect-after",
      20,
      {"Start write save...", kWriteError, kBoardGone}},
     {"GbaEeprom64kWrite", "--corrupt-write", 5000, {kWriteDone, "Verify failed at 0x1388."}},
 
-    // The GB flash cartridge: the erase poll fails; the board goes right
-    // after taking the erase command; the read-back fails half-way.
-    {"GbFlash", "--fail-read-after", 5, {kEraseStart, kNoEraseAnswer}},
+    // The GB flash cartridge: the first erase poll fails; the board goes
+    // right after taking the erase command; the read-back fails half-way.
+    {"GbFlash", "--fail-read-after", 4, {kEraseStart, kNoEraseAnswer}},
     {"GbFlash", "--fail-read-after", 12, {"Flash ROM finish.", kReadError, "Verify failed at 0x"}},
-    {"GbFlash", "--short-read", -1, kUnidentified},
-    {"GbFlash", "--disconnect-after", 16, {kEraseStart, kNoEraseAnswer, kBoardGone}},
+    {"GbFlash", "--short-read", -1, {"Flash ROM finish.", kReadError, "Verify failed at 0x0."}},
+    {"GbFlash", "--disconnect-after", 14, {kEraseStart, kNoEraseAnswer, kBoardGone}},
     {"GbFlash", "--disconnect-after", 320, {"Start flash ROM...", kWriteError, kBoardGone}},
-    {"GbFlash", "--never-erase", -1, {kEraseStart, kEraseCanceled}, true},
+    {"GbFlash", "--never-erase", -1, {kEraseStart, kEraseCanceled}, Ends::Failure, true},
     {"GbFlash", "--ignore-program", -1, {"Flash ROM finish.", "Verify failed at 0x0."}},
     {"GbFlash", "--corrupt-write", 150000, {"Flash ROM finish.", "Verify failed at 0x249F0."}},
 };
@@ -371,10 +413,17 @@ QStringList filesIn(const QString &dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+// What a clean run of an operation costs the board: the scale every fault
+// position is measured on.
+struct CleanRun {
+    int reads = 0;
+    int frames = 0;
+};
+
 class FaultMatrix : public ::testing::TestWithParam<FaultCase> {
 protected:
     // The cartridges: a 256 KiB MBC5 GB ROM with 32 KiB of RAM, a 1 MiB GBA
-    // ROM, and a save image of every size.
+    // ROM, and the save memory's contents.
     static void SetUpTestSuite() {
         images_ = std::make_unique<QTemporaryDir>();
         testcart::GbCartSpec gb;
@@ -387,13 +436,24 @@ protected:
         gba.romSize = 1u << 20;
         ASSERT_TRUE(testcart::writeFile(image("cart.gba"), testcart::buildGbaRom(gba)));
     }
-    static void TearDownTestSuite() { images_.reset(); }
+    static void TearDownTestSuite() {
+        cleanRuns_.clear();
+        images_.reset();
+    }
 
     static std::string image(const std::string &name) {
         return images_->filePath(QString::fromStdString(name)).toStdString();
     }
 
-    static std::vector<std::string> boardArguments(const Operation &op, const FaultCase &c) {
+    // What the cartridge's save memory holds before a run; different from a
+    // save write's input, so that a write that did not happen shows.
+    static std::vector<uint8_t> cartridgeSave(const Operation &op) {
+        return testcart::buildSaveImage(op.saveSize, 5);
+    }
+
+    // `saveFile`: the board's --save file, set up with cartridgeSave().
+    static std::vector<std::string> boardArguments(const Operation &op,
+                                                   const std::string &saveFile) {
         std::vector<std::string> args;
         switch (op.board) {
         case Board::Gb:
@@ -406,10 +466,59 @@ protected:
             args = {"--gb-flash", "256K", "--flash-width", "8"};
             break;
         }
-        args.insert(args.end(), {"--erase-ms", "20", c.fault});
-        if (c.n >= 0)
-            args.push_back(std::to_string(c.n));
+        if (op.saveSize > 0)
+            args.insert(args.end(), {"--save", saveFile});
+        args.insert(args.end(), {"--erase-ms", "20"});
         return args;
+    }
+
+    static QStringList commandLine(const Operation &op, const std::string &file) {
+        QStringList arguments = op.command;
+        arguments.replaceInStrings(QRegularExpression("^FILE$"), QString::fromStdString(file));
+        return arguments;
+    }
+
+    // The operation once without a fault, its board logging every read and
+    // frame: it must succeed, and its counts tell whether a row's fault
+    // position still falls inside the operation.
+    static const CleanRun &cleanRun(const Operation &op) {
+        auto found = cleanRuns_.find(op.name);
+        if (found != cleanRuns_.end())
+            return found->second;
+        QTemporaryDir work;
+        const std::string save = work.filePath("cart.sav").toStdString();
+        const std::string log = work.filePath("board.log").toStdString();
+        const std::string file = work.filePath("user.file").toStdString();
+        if (op.saveSize > 0 && !testcart::writeFile(save, cartridgeSave(op)))
+            throw std::runtime_error("cannot write " + save);
+        if (op.file == FileRole::Input &&
+            !testcart::writeFile(file, op.board == Board::GbFlash
+                                           ? testcart::readFile(image("cart.gb"))
+                                           : testcart::buildSaveImage(op.saveSize, 9)))
+            throw std::runtime_error("cannot write " + file);
+        std::vector<std::string> args = boardArguments(op, save);
+        args.insert(args.end(), {"--log", log});
+        RunResult result;
+        {
+            testcart::BoardMount board(args);
+            result = runCli(commandLine(op, file), board.drivesEntry(), QString());
+            board.unmount();
+        }
+        if (result.exitCode != 0)
+            throw std::runtime_error(std::string(op.name) + " fails without a fault:\n" +
+                                     result.lines.join('\n').toStdString());
+        CleanRun counts;
+        const QByteArray text = [&] {
+            QFile f(QString::fromStdString(log));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        for (const QByteArray &line : text.split('\n')) {
+            if (line.startsWith("usb read "))
+                ++counts.reads;
+            else if (line.startsWith("frame "))
+                ++counts.frames;
+        }
+        return cleanRuns_.emplace(op.name, counts).first->second;
     }
 
     // One run against a freshly mounted board. `existing`: bytes already in
@@ -418,12 +527,18 @@ protected:
         const FaultCase &c = GetParam();
         const Operation &op = operation(c.operation);
         QTemporaryDir work;
-        ASSERT_TRUE(work.isValid());
+        QTemporaryDir cartridge; // the board's save file, apart from the user's files
+        ASSERT_TRUE(work.isValid() && cartridge.isValid());
         const std::string file = work.filePath("user.file").toStdString();
+        const std::string save = cartridge.filePath("cart.sav").toStdString();
+        const std::vector<uint8_t> saveBefore = cartridgeSave(op);
+        if (op.saveSize > 0) {
+            ASSERT_TRUE(testcart::writeFile(save, saveBefore));
+        }
         std::vector<uint8_t> before;
         if (op.file == FileRole::Input)
             before = op.board == Board::GbFlash ? testcart::readFile(image("cart.gb"))
-                                                : testcart::buildSaveImage(op.inputSize, 9);
+                                                : testcart::buildSaveImage(op.saveSize, 9);
         else if (existing != nullptr)
             before = *existing;
         const bool fileThere = op.file == FileRole::Input || existing != nullptr;
@@ -432,21 +547,36 @@ protected:
         }
         const QStringList filesBefore = filesIn(work.path());
 
-        QStringList arguments = op.command;
-        arguments.replaceInStrings(QRegularExpression("^FILE$"), QString::fromStdString(file));
-        testcart::BoardMount board(boardArguments(op, c));
-        const RunResult result =
-            runCli(arguments, board.drivesEntry(), c.cancelAtErase ? kEraseStart : QString());
+        std::vector<std::string> args = boardArguments(op, save);
+        args.push_back(c.fault);
+        if (c.n >= 0)
+            args.push_back(std::to_string(c.n));
+        testcart::BoardMount board(args);
+        const RunResult result = runCli(commandLine(op, file), board.drivesEntry(),
+                                        c.cancelAtErase ? kEraseStart : QString());
         const std::string unmounted = board.unmount();
         const std::string told = describe(result, board.boardOutput());
 
         ASSERT_TRUE(result.ended) << "kavo-cli did not end within " << kRunTimeoutMs << " ms\n"
                                   << told;
         ASSERT_FALSE(result.crashed) << told;
-        EXPECT_EQ(result.exitCode, 1) << told;
         EXPECT_TRUE(tells(result.lines, c.account))
             << "expected, in order: " << c.account.join(" | ").toStdString() << "\n"
             << told;
+        // The board was the one that failed; it was still unmounted cleanly.
+        EXPECT_EQ(unmounted, "") << told;
+
+        if (c.ends == Ends::SuccessWithTheRightData) {
+            EXPECT_EQ(result.exitCode, 0) << told;
+            if (op.file == FileRole::Output) {
+                EXPECT_EQ(testcart::readFile(file), saveBefore) << "the dump is not the save";
+            } else {
+                EXPECT_EQ(testcart::readFile(save), before) << "the cartridge lacks the file";
+            }
+            return;
+        }
+
+        EXPECT_EQ(result.exitCode, 1) << told;
         if (op.file != FileRole::None) {
             ASSERT_GE(result.lines.size(), 2) << told;
             EXPECT_EQ(result.lines.mid(result.lines.size() - 2),
@@ -463,17 +593,34 @@ protected:
         if (fileThere) {
             EXPECT_EQ(testcart::readFile(file), before) << "the user's file was changed";
         }
-        // The board was the one that failed; it was still unmounted cleanly.
-        EXPECT_EQ(unmounted, "") << told;
+        // Reading never changes the cartridge's save.
+        if (op.saveSize > 0 && op.file == FileRole::Output) {
+            EXPECT_EQ(testcart::readFile(save), saveBefore) << "a read changed the save";
+        }
     }
 
     static std::unique_ptr<QTemporaryDir> images_;
+    static std::map<std::string, CleanRun> cleanRuns_;
 };
 
 std::unique_ptr<QTemporaryDir> FaultMatrix::images_;
+std::map<std::string, CleanRun> FaultMatrix::cleanRuns_;
 
-TEST_P(FaultMatrix, FailsAndLeavesTheFilesAlone) {
-    const Operation &op = operation(GetParam().operation);
+TEST_P(FaultMatrix, EndsHonestly) {
+    const FaultCase &c = GetParam();
+    const Operation &op = operation(c.operation);
+    // A position past the operation's last read or frame tests nothing: the
+    // code moved, and the row's position must be measured again.
+    const std::string fault = c.fault;
+    if (fault == "--fail-read-after" || fault == "--disconnect-after") {
+        const CleanRun &clean = cleanRun(op);
+        const bool reads = fault == "--fail-read-after";
+        ASSERT_LT(c.n, reads ? clean.reads : clean.frames)
+            << c.operation << " takes " << (reads ? clean.reads : clean.frames)
+            << (reads ? " reads" : " frames")
+            << " without a fault; measure the row's position again from a clean run's "
+               "kavo-board --log";
+    }
     {
         SCOPED_TRACE("no file there before");
         runCase(nullptr);

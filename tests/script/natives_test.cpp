@@ -157,6 +157,29 @@ TEST_F(NativesTest, GbReadFillsTheBufferInCallOrderWithProgressAgainstRomSize) {
               (std::vector<std::pair<int, int>>{{0x4000, 0x10000}, {0x4010, 0x10000}}));
 }
 
+// The bar never runs past its end, nor below zero when the size it counts
+// against is not positive (a script can read whatever the size says).
+TEST_F(NativesTest, ProgressStaysBetweenZeroAndTheSize) {
+    board.setRomWindow(pattern(0x10000));
+    const struct {
+        int romSize;
+        std::pair<int, int> reported;
+    } cases[] = {
+        {0x8000, {0x4000, 0x8000}},
+        {0x2000, {0x2000, 0x2000}},
+        {0, {0x4000, 0}},
+        {-1, {0x4000, -1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.romSize);
+        context.romSize = c.romSize;
+        context.transferred = 0;
+        log.clear();
+        ASSERT_TRUE(run("cpu_read(h, 0x4000, 0x4000);"));
+        EXPECT_EQ(log.progress(), (std::vector<std::pair<int, int>>{c.reported}));
+    }
+}
+
 // A read-back of a write's last block: reads wholly below fetchFrom are
 // counted but never reach the board; a read that crosses it fetches from
 // there on (GB and GBA save addresses count bytes), GBA ROM reads whole.

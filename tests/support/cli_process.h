@@ -19,15 +19,17 @@ struct CliResult {
     QStringList lines() const { return out.split('\n', Qt::SkipEmptyParts); }
 };
 
+// dataHome: the data folder kavo-cli files its backups in, where a test
+// looks at them; by default a temporary one shared by the test program.
 inline CliResult runCliProcess(const QString &program, const QStringList &arguments,
-                               const std::string &drives) {
+                               const std::string &drives, const QString &dataHome = QString()) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
     // A save write files a backup in the user's data folder first: never the
     // real one in a test.
-    static const QTemporaryDir dataHome;
-    environment.insert("XDG_DATA_HOME", dataHome.path());
+    static const QTemporaryDir temporaryDataHome;
+    environment.insert("XDG_DATA_HOME", dataHome.isEmpty() ? temporaryDataHome.path() : dataHome);
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     CliResult result;

@@ -208,11 +208,14 @@ private slots:
         QCOMPARE(shown, text);
     }
 
-    // The bar as the worker drives it: bytes, then an erase wait, then the
-    // reset of the run's end.
-    void barShowsBytesThenBusyThenResets() {
+    // The bar as the worker drives it: at rest before the first run, bytes,
+    // then an erase wait, then the reset of the run's end.
+    void barRestsThenShowsBytesThenBusyThenResets() {
         MainTab tab;
         auto *bar = tab.findChild<QProgressBar *>();
+        QCOMPARE(bar->maximum(), 1);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(bar->format(), QStringLiteral("%p%"));
         tab.setProgress(16384, 32768);
         QVERIFY2(tab.progressText().startsWith(QStringLiteral("50% — 16 of 32 KiB")),
                  qPrintable(tab.progressText()));
