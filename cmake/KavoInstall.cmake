@@ -23,8 +23,12 @@ file(MAKE_DIRECTORY ${staged}/bin ${staged}/man ${staged}/doc/kavo ${staged}/doc
 
 # Programs that load mapper scripts or translations: in the private folder,
 # linked from bin/.
+# The build tree's programs carry the same run path: otherwise CMake pads theirs
+# with empty entries to make room for the installed one, and an empty entry
+# searches the current folder, where anyone could put a library for the
+# program to load.
 foreach(target kavo-cli kavo)
-    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/lib")
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/lib" BUILD_WITH_INSTALL_RPATH ON)
     install(TARGETS ${target} RUNTIME DESTINATION ${KAVO_PROGRAM_DIR} COMPONENT program)
     file(CREATE_LINK ../${KAVO_PROGRAM_DIR}/${target} ${staged}/bin/${target} SYMBOLIC)
     install(FILES ${staged}/bin/${target} DESTINATION bin COMPONENT program)
