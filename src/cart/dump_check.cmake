@@ -25,3 +25,9 @@ target_sources(kavo_cart PRIVATE
 # SHA-1 from nettle, which the device layer links already (kavo_cart is
 # built for POSIX only).
 target_link_libraries(kavo_cart PRIVATE ZLIB::ZLIB PkgConfig::NETTLE)
+
+# The titles are one concatenated literal of a few hundred KiB: far past the
+# 64 KiB the standard asks every compiler to take, well within what GCC and
+# Clang take. One array without pointers is what keeps the table free of
+# load-time relocations.
+set_source_files_properties(${KAVO_KNOWN_GOOD_TABLE} PROPERTIES COMPILE_OPTIONS -Wno-overlength-strings)
