@@ -451,6 +451,13 @@ protected:
         return testcart::buildSaveImage(op.saveSize, 5);
     }
 
+    // What an operation that writes to the cartridge writes: the GB ROM to
+    // the flash cartridge, a save image unlike the cartridge's own to a save.
+    static std::vector<uint8_t> inputFile(const Operation &op) {
+        return op.board == Board::GbFlash ? testcart::readFile(image("cart.gb"))
+                                          : testcart::buildSaveImage(op.saveSize, 9);
+    }
+
     // `saveFile`: the board's --save file, set up with cartridgeSave().
     static std::vector<std::string> boardArguments(const Operation &op,
                                                    const std::string &saveFile) {
@@ -491,10 +498,7 @@ protected:
         const std::string file = work.filePath("user.file").toStdString();
         if (op.saveSize > 0 && !testcart::writeFile(save, cartridgeSave(op)))
             throw std::runtime_error("cannot write " + save);
-        if (op.file == FileRole::Input &&
-            !testcart::writeFile(file, op.board == Board::GbFlash
-                                           ? testcart::readFile(image("cart.gb"))
-                                           : testcart::buildSaveImage(op.saveSize, 9)))
+        if (op.file == FileRole::Input && !testcart::writeFile(file, inputFile(op)))
             throw std::runtime_error("cannot write " + file);
         std::vector<std::string> args = boardArguments(op, save);
         args.insert(args.end(), {"--log", log});
@@ -537,8 +541,7 @@ protected:
         }
         std::vector<uint8_t> before;
         if (op.file == FileRole::Input)
-            before = op.board == Board::GbFlash ? testcart::readFile(image("cart.gb"))
-                                                : testcart::buildSaveImage(op.saveSize, 9);
+            before = inputFile(op);
         else if (existing != nullptr)
             before = *existing;
         const bool fileThere = op.file == FileRole::Input || existing != nullptr;
