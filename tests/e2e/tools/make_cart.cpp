@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,25 +39,16 @@ int usage() {
 
 // The options each kind takes; any other is refused rather than ignored.
 const std::set<std::string> *optionsOf(const std::string &kind) {
-    static const std::set<std::string> gb{"--type", "--rom-code", "--ram-code", "--title"};
-    static const std::set<std::string> gba{"--size", "--title", "--code"};
-    static const std::set<std::string> save{"--size"};
-    static const std::set<std::string> gbPicture{"--type", "--rom-code", "--ram-code"};
-    static const std::set<std::string> gbaPicture{"--step"};
-    static const std::set<std::string> cameraSave{"--photos"};
-    if (kind == "gb")
-        return &gb;
-    if (kind == "gba")
-        return &gba;
-    if (kind == "save")
-        return &save;
-    if (kind == "gb-picture")
-        return &gbPicture;
-    if (kind == "gba-picture")
-        return &gbaPicture;
-    if (kind == "camera-save")
-        return &cameraSave;
-    return nullptr;
+    static const std::map<std::string, std::set<std::string>> options{
+        {"gb", {"--type", "--rom-code", "--ram-code", "--title"}},
+        {"gba", {"--size", "--title", "--code"}},
+        {"save", {"--size"}},
+        {"gb-picture", {"--type", "--rom-code", "--ram-code"}},
+        {"gba-picture", {"--step"}},
+        {"camera-save", {"--photos"}},
+    };
+    const auto found = options.find(kind);
+    return found == options.end() ? nullptr : &found->second;
 }
 
 // Accepts decimal or 0x-prefixed hexadecimal; false for anything else.
