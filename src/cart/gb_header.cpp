@@ -14,6 +14,8 @@ constexpr size_t kColourFlagOffset = 0x0143;
 constexpr size_t kCartTypeOffset = 0x0147;
 constexpr size_t kRomSizeOffset = 0x0148;
 constexpr size_t kRamSizeOffset = 0x0149;
+constexpr size_t kHeaderChecksumOffset = 0x014D;
+constexpr size_t kGlobalChecksumOffset = 0x014E;
 
 using C = GbController;
 
@@ -180,5 +182,8 @@ bool decodeGbHeader(const uint8_t *header, GbHeaderInfo &info) {
     if (ramCode == 0x00 && info.controller == GbController::Mbc2)
         info.ramSize = kMbc2InternalRamSize;
     info.ramSizeProblem = ramSizeProblem(typeCode, ramCode, info.ramSize, info.controller);
+    info.headerChecksum = header[kHeaderChecksumOffset];
+    info.globalChecksum = static_cast<uint16_t>(header[kGlobalChecksumOffset] << 8 |
+                                                header[kGlobalChecksumOffset + 1]);
     return true;
 }

@@ -35,10 +35,14 @@ struct GbHeaderInfo {
     // for (2 KB, above 128 KB, an unknown code, or none on a cartridge type
     // with RAM): backing up ramSize bytes there would lose part of the save.
     QString ramSizeProblem;
+    // The header's checksum (0x014D) and the ROM's (0x014E, high byte
+    // first): what tells apart two cartridges of one title.
+    uint8_t headerChecksum = 0;
+    uint16_t globalChecksum = 0;
 };
 
-// Smallest buffer decodeGbHeader reads: up to the RAM size code at 0x0149.
-inline constexpr size_t kGbHeaderMinSize = 0x014A;
+// Smallest buffer decodeGbHeader reads: up to the ROM checksum at 0x014F.
+inline constexpr size_t kGbHeaderMinSize = 0x0150;
 
 // header: cartridge ROM from address 0, at least kGbHeaderMinSize bytes.
 // False when the boot logo differs (info is then left as it was).

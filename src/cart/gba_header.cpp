@@ -11,6 +11,7 @@ constexpr size_t kTitleOffset = 0xA0;
 constexpr size_t kTitleSize = 12;
 constexpr size_t kGameCodeOffset = 0xAC;
 constexpr size_t kGameCodeSize = 4;
+constexpr size_t kComplementOffset = 0xBD;
 
 enum GbaRamType : int {
     RamSram = 0,
@@ -109,6 +110,8 @@ bool decodeGbaHeader(const uint8_t *header, GbaHeaderInfo &info, const GameDatab
     const QString code = QString::fromUtf8(fieldBytes(codeField, kGameCodeSize));
     info.gameCode = headerText(header + kGameCodeOffset, kGameCodeSize);
     info.headerTitle = headerText(header + kTitleOffset, kTitleSize);
+    std::memcpy(info.gameCodeBytes, header + kGameCodeOffset, kGameCodeSize);
+    info.complementCheck = header[kComplementOffset];
 
     const long index = findGameRecord(database, code);
     if (index < 0) {

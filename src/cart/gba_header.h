@@ -10,6 +10,10 @@ struct GbaHeaderInfo {
     // From the cartridge's own header, whether or not the table lists it.
     QString gameCode;    // 4 characters at 0xAC
     QString headerTitle; // up to 12 characters at 0xA0
+    // The game code's bytes as they are, and the complement check at 0xBD:
+    // what tells apart two cartridges of one title.
+    uint8_t gameCodeBytes[4] = {};
+    uint8_t complementCheck = 0;
     // From the table's record.
     QString title;
     QString year;
@@ -20,8 +24,8 @@ struct GbaHeaderInfo {
     int ramType = 0;      // 0 SRAM, 1 FLASH, 2 EEP
 };
 
-// Smallest buffer decodeGbaHeader reads: up to the end of the game code.
-inline constexpr size_t kGbaHeaderMinSize = 0xB0;
+// Smallest buffer decodeGbaHeader reads: up to the complement check at 0xBD.
+inline constexpr size_t kGbaHeaderMinSize = 0xBE;
 
 // header: cartridge ROM from address 0, at least kGbaHeaderMinSize bytes.
 // False when the logo data differ (info untouched). True otherwise; romSize

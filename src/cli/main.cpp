@@ -7,6 +7,7 @@
 #include "cli/picture_commands.h"
 #include "cli/progress_meter.h"
 #include "device/device_link.h"
+#include "session/board_hold.h"
 #include "session/cartridge_name.h"
 #include "session/commands.h"
 #include "session/flash_probe.h"
@@ -14,6 +15,7 @@
 #include "session/info_report.h"
 #include "session/option_tables.h"
 #include "session/translation.h"
+#include "session/unfinished_writes.h"
 #include "worker/famicom_thread.h"
 #include "worker/save_vault.h"
 
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QTimer>
 #include <QTranslator>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -99,28 +102,41 @@ int usageError(const QString &message) {
     return ExitUsage;
 }
 
-// One line per backup: path, size in bytes, and when it was taken, separated
-// by tabs so that a script can take them apart.
+// One line per backup: path, size in bytes, when it was taken, the
+// cartridge's name and its identity (empty in older backups), separated by
+// tabs so that a script can take them apart. Then the writes that never
+// ended, whose backups the user may need now.
 int listStoredBackups(const QString &name) {
     const QString folder = saveVaultFolder();
     const QString filed = name.isEmpty() ? QString() : backupName(name, QString());
     if (!name.isEmpty() && filed.isEmpty())
         return usageError(QStringLiteral("backups: '%1' cannot name a cartridge").arg(name));
-    const QVector<StoredBackup> backups = listBackups(folder, filed);
+    QVector<StoredBackup> backups = listBackups(folder);
+    if (!name.isEmpty())
+        backups.erase(std::remove_if(backups.begin(), backups.end(),
+                                     [&name](const StoredBackup &backup) {
+                                         return !backupMatches(backup, name);
+                                     }),
+                      backups.end());
     if (backups.isEmpty()) {
         const QString where = QDir::toNativeSeparators(folder);
         const QString text = filed.isEmpty()
                                  ? QStringLiteral("No backups in %1\n").arg(where)
                                  : QStringLiteral("No backups of %1 in %2\n").arg(filed, where);
         std::fputs(text.toLocal8Bit().constData(), stdout);
-        return ExitSuccess;
     }
     for (const StoredBackup &backup : backups) {
-        const QString row = QStringLiteral("%1\t%2\t%3\n")
-                                .arg(QDir::toNativeSeparators(backup.path))
-                                .arg(backup.size)
-                                .arg(backup.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        // One arg() for all: a path may itself hold "%2".
+        const QString row =
+            QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+                .arg(QDir::toNativeSeparators(backup.path), QString::number(backup.size),
+                     backup.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), backup.name,
+                     backup.identity);
         std::fputs(row.toLocal8Bit().constData(), stdout);
+    }
+    for (const QString &line : unfinishedWriteLines()) {
+        std::fputs(terminalSafe(line).toLocal8Bit().constData(), stdout);
+        std::fputc('\n', stdout);
     }
     return ExitSuccess;
 }
@@ -148,8 +164,17 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
                  Output &out, ProgressMeter &meter) {
     bool boardFound = false;
     InfoFindings found;
+    // Claimed for the whole run, before the first command is sent.
+    BoardHold hold;
+    bool refused = false;
+    const auto holdBoard = [&hold, &refused, &out] {
+        refused = !holdFoundBoard(hold, [&out](const QString &text) { out.line(text); });
+        return !refused;
+    };
     if (request.autoDetect) {
-        found = reportCartridgeInfo([&out](const QString &text) { out.line(text); });
+        found = reportCartridgeInfo([&out](const QString &text) { out.line(text); }, {}, holdBoard);
+        if (refused)
+            return ExitFailure;
         // A GBA cartridge the list does not know goes on with what was
         // measured, or with what the user names where nothing was.
         const GbaMeasurement &measured = found.measured;
@@ -191,6 +216,8 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
         boardFound = true;
     } else {
         boardFound = findDevice(0) != 0;
+        if (boardFound && !holdBoard())
+            return ExitFailure;
     }
     QString error;
     if (!applyOptions(request, settings, error))
@@ -204,11 +231,16 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
     worker.operation = gba ? texts.gbaCode : texts.gbCode;
     if (texts.probesGbFlashChip && !gba && boardFound)
         worker.flash16Bit = probeGbFlashChip([&out](const QString &text) { out.line(text); });
-    if (texts.backsUpSave && boardFound)
-        worker.cartridgeName = cartridgeNameForBackup(gba, request.autoDetect ? &found : nullptr);
+    if (texts.backsUpSave && boardFound) {
+        const CartridgeName cartridge =
+            cartridgeNameForBackup(gba, request.autoDetect ? &found : nullptr);
+        worker.cartridgeName = cartridge.title;
+        worker.cartridgeIdentity = cartridge.identity;
+    }
     // The board was found and its bus mode entered just now, for this
     // operation: the worker need not do either again.
     worker.boardReady = boardFound;
+    worker.boardHold = std::move(hold);
 
     int exitCode = ExitFailure;
     QObject::connect(&worker, &FamicomThread::log, &app,
@@ -314,8 +346,12 @@ int main(int argc, char *argv[]) {
     if (request.command == CliCommand::Backups)
         return listStoredBackups(request.backupName);
     if (request.command == CliCommand::Info) {
+        BoardHold hold;
+        const auto log = [&out](const QString &text) { out.line(text); };
+        for (const QString &line : unfinishedWriteLines())
+            log(line);
         const InfoFindings found =
-            reportCartridgeInfo([&out](const QString &text) { out.line(text); });
+            reportCartridgeInfo(log, {}, [&hold, &log] { return holdFoundBoard(hold, log); });
         // The warning line says what happened to the save; the exit status
         // must not tell a script that all went well.
         return found.kind == InfoFindings::Nothing || found.measured.saveAtRisk ? ExitFailure

@@ -1,6 +1,7 @@
 #include "session/cartridge_name.h"
 
 #include "device/bus_access.h"
+#include "worker/save_vault.h"
 
 #include <cstdint>
 
@@ -11,25 +12,27 @@ constexpr uint32_t kHeaderBytes = 0x200;
 
 } // namespace
 
-QString cartridgeNameOf(const InfoFindings &found, bool gba) {
+CartridgeName cartridgeNameOf(const InfoFindings &found, bool gba) {
     if (gba &&
         (found.kind == InfoFindings::GbaCartridge || found.kind == InfoFindings::GbaWithoutDetail))
-        return (found.gba.gameCode + QLatin1Char(' ') + found.gba.headerTitle).trimmed();
+        return {found.gba.headerTitle.trimmed(),
+                gbaCartridgeIdentity(found.gba.gameCodeBytes, found.gba.complementCheck)};
     if (!gba && found.kind == InfoFindings::GbCartridge)
-        return found.gb.title.trimmed();
-    return QString();
+        return {found.gb.title.trimmed(),
+                gbCartridgeIdentity(found.gb.headerChecksum, found.gb.globalChecksum)};
+    return {};
 }
 
-QString cartridgeNameForBackup(bool gba, const InfoFindings *justFound) {
+CartridgeName cartridgeNameForBackup(bool gba, const InfoFindings *justFound) {
     if (justFound != nullptr) {
-        const QString name = cartridgeNameOf(*justFound, gba);
-        if (!name.isEmpty())
+        const CartridgeName name = cartridgeNameOf(*justFound, gba);
+        if (!name.identity.isEmpty())
             return name;
     }
     const BusTransfer read = gba ? busAccess().gbaRomRead : busAccess().gbRead;
     uint8_t header[kHeaderBytes] = {};
     if (read == nullptr || read(0, header, kHeaderBytes) != static_cast<int>(kHeaderBytes))
-        return QString();
+        return {};
     InfoFindings found;
     if (gba && decodeGbaHeader(header, found.gba))
         found.kind = InfoFindings::GbaCartridge;

@@ -50,7 +50,8 @@ void reportLostBoard(const std::function<void(const QString &)> &log) {
 } // namespace
 
 InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log,
-                                 const std::function<void(const InfoFindings &)> &apply) {
+                                 const std::function<void(const InfoFindings &)> &apply,
+                                 const std::function<bool()> &boardFound) {
     const auto applyFindings = [&apply](const InfoFindings &findings) {
         if (apply)
             apply(findings);
@@ -62,6 +63,8 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
         log(QCoreApplication::translate("MainTab", "Can not found dump device."));
         return found;
     }
+    if (boardFound && !boardFound())
+        return found;
     const DeviceLink &link = deviceLink();
     log(QCoreApplication::translate("MainTab", "--Device information--"));
     log(QCoreApplication::translate("MainTab", "Driver label: ") +

@@ -33,5 +33,9 @@ struct InfoFindings {
 // GBA header the table does not list, after the "no detail" line and the
 // measured ROM size and save type, before the rule. Leaves the board in the
 // mode of the last attempt.
+// boardFound (may be empty) is called once the board is found, before
+// anything is sent to it; when it returns false the report stops there (it
+// has logged why).
 InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log,
-                                 const std::function<void(const InfoFindings &)> &apply = {});
+                                 const std::function<void(const InfoFindings &)> &apply = {},
+                                 const std::function<bool()> &boardFound = {});

@@ -4,6 +4,7 @@
 #include "ui/main_tab.h"
 #include "ui/run_pictures.h"
 
+#include "session/board_hold.h"
 #include "session/cartridge_name.h"
 #include "session/commands.h"
 #include "session/flash_probe.h"
@@ -92,8 +93,10 @@ void MainTab::runCommand(const Command &command) {
     const QString name = askFile(command, gba);
     if (!name.isEmpty())
         pictures->forgetRun();
-    if (!prepareOperation(name))
+    if (!prepareOperation(name)) {
+        thread->boardHold.reset();
         return;
+    }
     thread->operation = gba ? command.gbaCode : command.gbCode;
     // The size the chip reports is only shown; the write goes by the file.
     // GBA has no flash write: the run refuses it after reading the file, and
@@ -102,7 +105,10 @@ void MainTab::runCommand(const Command &command) {
         thread->flash16Bit = probeGbFlashChip([this](const QString &line) { info(line); });
     // Read from the header now rather than taken from the last Info: the
     // cartridge may have been changed since.
-    thread->cartridgeName = command.backsUpSave ? cartridgeNameForBackup(gba, nullptr) : QString();
+    const CartridgeName cartridge =
+        command.backsUpSave ? cartridgeNameForBackup(gba, nullptr) : CartridgeName{};
+    thread->cartridgeName = cartridge.title;
+    thread->cartridgeIdentity = cartridge.identity;
 
     // The page goes Busy before the worker starts, and the start line is
     // logged after it: the worker's own lines arrive queued, so this one
@@ -123,6 +129,9 @@ bool MainTab::prepareOperation(const QString &fileName) {
     // rewritten: start() on a running thread does nothing, and the page would
     // stay Busy with no run behind it.
     thread->wait();
+    // From the first command sent to the end of the run, which lets go.
+    if (!holdFoundBoard(thread->boardHold, [this](const QString &line) { info(line); }))
+        return false;
 
     const bool gba = settingsPanel->getSysType() == SysGba;
     const QString scriptPath = mapperScriptPath(gba, settingsPanel->getMbcScript());

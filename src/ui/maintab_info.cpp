@@ -5,14 +5,23 @@
 #include "ui/main_tab.h"
 #include "ui/run_pictures.h"
 
+#include "session/board_hold.h"
 #include "session/follow_info.h"
 #include "session/info_report.h"
+#include "session/unfinished_writes.h"
 #include "ui/settings.h"
 
 void MainTab::push_info() {
     pictures->forgetRun();
     Settings *panel = settings();
+    // Held until the report is done; another program's run on the board is
+    // not interrupted.
+    BoardHold hold;
+    const auto log = [this](const QString &line) { info(line); };
+    // First, whatever the board: the cartridge in question may not be in it.
+    for (const QString &line : unfinishedWriteLines())
+        info(line);
     infoFound = reportCartridgeInfo(
-        [this](const QString &line) { info(line); },
-        [panel](const InfoFindings &found) { followInfoFindings(*panel, found); });
+        log, [panel](const InfoFindings &found) { followInfoFindings(*panel, found); },
+        [&hold, &log] { return holdFoundBoard(hold, log); });
 }

@@ -6,6 +6,11 @@
 #include <QString>
 #include <QThread>
 #include <atomic>
+#include <memory>
+
+namespace platform {
+class DriveLock;
+}
 
 // The thread is the operation's context: the front ends fill its fields
 // before start(), and its report turns the script's lines and progress
@@ -22,6 +27,9 @@ public:
     // What the header calls the cartridge; a save write's backup is filed
     // under it (under the system's name when empty).
     QString cartridgeName;
+    // What tells it apart from other cartridges of that name (save_vault.h);
+    // empty when the header could not be read.
+    QString cartridgeIdentity;
     // Set by a front end that found the board and entered this operation's
     // bus mode right before start(): the run then skips both. Cleared by
     // the run, so it holds for one run only.
@@ -30,6 +38,9 @@ public:
     // (MBC3). Only then does a GB save read or write ask the cartridge's
     // header whether it has one: a round trip every other mapper is spared.
     bool mapperKeepsClock = false;
+    // The front end's claim on the board for this run (session/board_hold.h),
+    // let go as soon as the run is done with the board.
+    std::shared_ptr<platform::DriveLock> boardHold;
 
 signals:
     void log(QString text);

@@ -10,6 +10,7 @@
 #include "worker/digest_thread.h"
 #include "worker/save_clock.h"
 #include "worker/save_vault.h"
+#include "worker/write_journal.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -319,15 +320,20 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     // The save on the cartridge is copied before anything overwrites it; a
     // write without its backup does not start.
     int backupMoved = 0;
+    QString backupPath;
     const bool backedUp =
-        !writesSave(worker->operation) || backUpCartridgeSave(*worker, backupMoved);
+        !writesSave(worker->operation) || backUpCartridgeSave(*worker, backupMoved, backupPath);
     worker->backup = {backupMoved, clock.nsecsElapsed()};
-    if (!backedUp) {
+    // And a write is recorded before its first byte, until it reports.
+    JournalEntry journal;
+    if (!backedUp || (readsInputFile(worker->operation) &&
+                      !recordCartridgeWrite(*worker, backupPath, journal))) {
         worker->transferred = backupMoved;
         scriptTime = clock.nsecsElapsed();
         return false;
     }
     const bool scriptOk = runOperationScript(worker);
+    journal.finish(scriptOk);
     worker->transferred += backupMoved;
     scriptTime = clock.nsecsElapsed();
     worker->received = nullptr;
@@ -408,6 +414,7 @@ void FamicomThread::run() {
 
     qint64 scriptTime = 0;
     const bool ok = runSteps(this, scriptTime);
+    boardHold.reset();
     logTransferRate(this, scriptTime);
 
     TransferBuffer().swap(buffer);

@@ -21,16 +21,30 @@ namespace {
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd'T'HH-mm-ss");
 
-// Name, time and optional sequence; anything else in the folder is not ours.
+// Name, identity (not in older names), time and optional sequence; anything
+// else in the folder is not ours. An identity never reads as a time's year,
+// so the two shapes cannot be mistaken for each other.
 const QRegularExpression &backupPattern() {
     static const QRegularExpression pattern(
-        QStringLiteral("^([A-Za-z0-9_]+)-(\\d{4}-\\d{2}-\\d{2}T\\d{2}-\\d{2}-\\d{2})(?:-([1-9]\\d{"
-                       "0,5}))?\\.sav$"));
+        QStringLiteral("^([A-Za-z0-9_]+)-(?:([0-9A-Z]{6}|[0-9A-F]{10})-)?"
+                       "(\\d{4}-\\d{2}-\\d{2}T\\d{2}-\\d{2}-\\d{2})(?:-([1-9]\\d{0,5}))?\\.sav$"));
     return pattern;
 }
 
-QString backupFileName(const QString &name, const QDateTime &taken, int sequence) {
-    QString file = name + QLatin1Char('-') + taken.toString(kTimeFormat);
+const QRegularExpression &identityPattern() {
+    static const QRegularExpression pattern(QStringLiteral("^(?:[0-9A-Z]{6}|[0-9A-F]{10})$"));
+    return pattern;
+}
+
+QString hexByte(uint8_t value) {
+    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+QString backupFileName(const BackupOwner &owner, const QDateTime &taken, int sequence) {
+    QString file = owner.name + QLatin1Char('-');
+    if (identityPattern().match(owner.identity).hasMatch())
+        file += owner.identity + QLatin1Char('-');
+    file += taken.toString(kTimeFormat);
     if (sequence > 1)
         file += QLatin1Char('-') + QString::number(sequence);
     return file + QStringLiteral(".sav");
@@ -87,6 +101,8 @@ bool writeNewFile(const QString &path, const QByteArray &data, QString &error) {
 bool olderFirst(const StoredBackup &a, const StoredBackup &b) {
     if (a.name != b.name)
         return a.name < b.name;
+    if (a.identity != b.identity)
+        return a.identity < b.identity;
     if (a.taken != b.taken)
         return a.taken < b.taken;
     return a.sequence < b.sequence;
@@ -120,6 +136,41 @@ QString backupName(const QString &cartridgeName, const QString &fallback) {
     return name;
 }
 
+QString gbCartridgeIdentity(uint8_t headerChecksum, uint16_t globalChecksum) {
+    return hexByte(headerChecksum) + hexByte(static_cast<uint8_t>(globalChecksum >> 8)) +
+           hexByte(static_cast<uint8_t>(globalChecksum & 0xFF));
+}
+
+QString gbaCartridgeIdentity(const uint8_t gameCode[4], uint8_t complementCheck) {
+    QString code;
+    bool plain = true;
+    for (int i = 0; i < 4; ++i) {
+        const char c = static_cast<char>(gameCode[i]);
+        plain = plain && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+        code += QLatin1Char(c);
+    }
+    if (!plain) {
+        code.clear();
+        for (int i = 0; i < 4; ++i)
+            code += hexByte(gameCode[i]);
+    }
+    return code + hexByte(complementCheck);
+}
+
+bool backupMatches(const StoredBackup &backup, const QString &asked) {
+    const QString trimmed = asked.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    if (!backup.identity.isEmpty()) {
+        if (trimmed.compare(backup.identity, Qt::CaseInsensitive) == 0)
+            return true;
+        const QString filed = backup.name + QLatin1Char('-') + backup.identity;
+        if (trimmed.compare(filed, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return backupName(trimmed, QString()) == backup.name;
+}
+
 QVector<StoredBackup> listBackups(const QString &folder, const QString &name) {
     QVector<StoredBackup> found;
     const QDir dir(folder);
@@ -129,12 +180,13 @@ QVector<StoredBackup> listBackups(const QString &folder, const QString &name) {
         if (!match.hasMatch() || (!name.isEmpty() && match.captured(1) != name))
             continue;
         StoredBackup backup;
-        backup.taken = QDateTime::fromString(match.captured(2), kTimeFormat);
+        backup.taken = QDateTime::fromString(match.captured(3), kTimeFormat);
         if (!backup.taken.isValid())
             continue;
         backup.path = entry.filePath();
         backup.name = match.captured(1);
-        backup.sequence = match.captured(3).isEmpty() ? 1 : match.captured(3).toInt();
+        backup.identity = match.captured(2);
+        backup.sequence = match.captured(4).isEmpty() ? 1 : match.captured(4).toInt();
         backup.size = entry.size();
         found.push_back(backup);
     }
@@ -142,7 +194,7 @@ QVector<StoredBackup> listBackups(const QString &folder, const QString &name) {
     return found;
 }
 
-StoreOutcome storeBackup(const QString &folder, const QString &name, const QByteArray &data,
+StoreOutcome storeBackup(const QString &folder, const BackupOwner &owner, const QByteArray &data,
                          const QDateTime &taken, int keep) {
     StoreOutcome outcome;
     if (!QDir().mkpath(folder)) {
@@ -152,7 +204,7 @@ StoreOutcome storeBackup(const QString &folder, const QString &name, const QByte
     // The pattern's sequence has at most six digits.
     constexpr int kMostPerSecond = 999999;
     for (int sequence = 1; sequence <= kMostPerSecond && outcome.path.isEmpty(); ++sequence) {
-        const QString path = QDir(folder).filePath(backupFileName(name, taken, sequence));
+        const QString path = QDir(folder).filePath(backupFileName(owner, taken, sequence));
         if (writeNewFile(path, data, outcome.error))
             outcome.path = path;
         else if (!outcome.error.isEmpty())
@@ -164,7 +216,16 @@ StoreOutcome storeBackup(const QString &folder, const QString &name, const QByte
     }
     syncFolder(folder);
 
-    const QVector<StoredBackup> stored = listBackups(folder, name);
+    // Only this cartridge's: another cartridge of the same title, and the
+    // backups named before identities were kept, are not its to remove.
+    const QString identity =
+        identityPattern().match(owner.identity).hasMatch() ? owner.identity : QString();
+    QVector<StoredBackup> stored = listBackups(folder, owner.name);
+    stored.erase(std::remove_if(stored.begin(), stored.end(),
+                                [&identity](const StoredBackup &backup) {
+                                    return backup.identity != identity;
+                                }),
+                 stored.end());
     for (int i = 0; i < stored.size() - keep; ++i) {
         QFile old(stored[i].path);
         if (!old.remove())
@@ -173,7 +234,7 @@ StoreOutcome storeBackup(const QString &folder, const QString &name, const QByte
     return outcome;
 }
 
-bool backUpCartridgeSave(FamicomThread &worker, int &moved) {
+bool backUpCartridgeSave(FamicomThread &worker, int &moved, QString &storedAt) {
     const bool gba = worker.operation == OpGbaWriteSave;
     OperationContext backup = worker;
     backup.operation = gba ? OpGbaDumpSave : OpGbDumpSave;
@@ -193,18 +254,20 @@ bool backUpCartridgeSave(FamicomThread &worker, int &moved) {
         return false;
     }
 
-    const QString name =
-        backupName(worker.cartridgeName, gba ? QStringLiteral("GBA") : QStringLiteral("GB"));
+    const BackupOwner owner{
+        backupName(worker.cartridgeName, gba ? QStringLiteral("GBA") : QStringLiteral("GB")),
+        worker.cartridgeIdentity};
     const QByteArray data(reinterpret_cast<const char *>(backup.buffer.data()),
                           static_cast<int>(backup.buffer.size()));
     const StoreOutcome stored =
-        storeBackup(saveVaultFolder(), name, data, QDateTime::currentDateTime());
+        storeBackup(saveVaultFolder(), owner, data, QDateTime::currentDateTime());
     if (stored.path.isEmpty()) {
         emit worker.log(
             FamicomThread::tr("Backup of the cartridge save failed: %1").arg(stored.error));
         emit worker.log(FamicomThread::tr("Nothing was written to the cartridge."));
         return false;
     }
+    storedAt = stored.path;
     emit worker.log(FamicomThread::tr("Backup of the cartridge save: %1")
                         .arg(QDir::toNativeSeparators(stored.path)));
     for (const QString &problem : stored.pruneProblems)

@@ -26,6 +26,13 @@ bool RefusingPlatform::holdDrive(char letter) {
     return system_.holdDrive(letter);
 }
 
+std::unique_ptr<platform::DriveLock> RefusingPlatform::lockDrive(char letter,
+                                                                 const std::string &program,
+                                                                 platform::DriveHolder &holder,
+                                                                 std::string &problem) {
+    return system_.lockDrive(letter, program, holder, problem);
+}
+
 platform::FileHandle RefusingPlatform::openUnbuffered(const char *path) {
     return system_.openUnbuffered(path);
 }

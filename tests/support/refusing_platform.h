@@ -29,6 +29,9 @@ public:
     int driveType(const char *root) override;
     bool volumeLabel(const char *root, char *label, uint32_t size) override;
     bool holdDrive(char letter) override;
+    std::unique_ptr<platform::DriveLock> lockDrive(char letter, const std::string &program,
+                                                   platform::DriveHolder &holder,
+                                                   std::string &problem) override;
     platform::FileHandle openUnbuffered(const char *path) override;
     platform::FileHandle openForReading(const char *path) override;
     platform::FileHandle createForWriting(const char *path) override;

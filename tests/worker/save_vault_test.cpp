@@ -58,8 +58,8 @@ TEST(SaveVault, BackupsWithinOneSecondNeverReplaceEachOther) {
     const QDateTime taken(QDate(2026, 12, 16), QTime(14, 3, 22));
     const QByteArray first(8192, '\x11');
     const QByteArray second(8192, '\x22');
-    const StoreOutcome a = storeBackup(folder, "POKEMON_YELLOW", first, taken);
-    const StoreOutcome b = storeBackup(folder, "POKEMON_YELLOW", second, taken);
+    const StoreOutcome a = storeBackup(folder, {"POKEMON_YELLOW"}, first, taken);
+    const StoreOutcome b = storeBackup(folder, {"POKEMON_YELLOW"}, second, taken);
     EXPECT_EQ(a.path, folder + "/POKEMON_YELLOW-2026-12-16T14-03-22.sav") << a.error.toStdString();
     EXPECT_EQ(b.path, folder + "/POKEMON_YELLOW-2026-12-16T14-03-22-2.sav")
         << b.error.toStdString();
@@ -77,7 +77,7 @@ TEST(SaveVault, BackupsWithinOneSecondNeverReplaceEachOther) {
 TEST(SaveVault, AFolderThatCannotBeMadeStoresNothing) {
     QTemporaryDir dir;
     writeText(dir.filePath("plain"), "a file, not a folder");
-    const StoreOutcome outcome = storeBackup(dir.filePath("plain/backups"), "TETRIS",
+    const StoreOutcome outcome = storeBackup(dir.filePath("plain/backups"), {"TETRIS"},
                                              QByteArray(512, '\0'), QDateTime::currentDateTime());
     EXPECT_TRUE(outcome.path.isEmpty());
     EXPECT_TRUE(outcome.error.startsWith(dir.filePath("plain/backups")))
@@ -129,7 +129,7 @@ TEST(SaveVault, TheFiftyFirstBackupRemovesOnlyTheOldestOfItsName) {
     const QSet<QString> before = entriesOf(folder);
 
     const QDateTime now = start.addDays(50);
-    const StoreOutcome outcome = storeBackup(folder, name, QByteArray(32768, '\x5A'), now);
+    const StoreOutcome outcome = storeBackup(folder, {name}, QByteArray(32768, '\x5A'), now);
     ASSERT_FALSE(outcome.path.isEmpty()) << outcome.error.toStdString();
     EXPECT_TRUE(outcome.pruneProblems.isEmpty());
 
@@ -146,7 +146,7 @@ TEST(SaveVault, TheFiftyFirstBackupRemovesOnlyTheOldestOfItsName) {
     EXPECT_EQ(listed[listed.size() - 3].sequence, 9);
 
     // One more goes the same way: the next day's file, not one of the ten.
-    ASSERT_FALSE(storeBackup(folder, name, QByteArray(1, '\0'), now.addSecs(1)).path.isEmpty());
+    ASSERT_FALSE(storeBackup(folder, {name}, QByteArray(1, '\0'), now.addSecs(1)).path.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(ours[1])));
     EXPECT_TRUE(QFile::exists(dir.filePath(ours[40])));
     EXPECT_EQ(listBackups(folder, name).size(), kKeptBackupsPerName);
@@ -156,9 +156,9 @@ TEST(SaveVault, ListingFiltersByNameInTimeOrder) {
     QTemporaryDir dir;
     const QDateTime t(QDate(2026, 5, 1), QTime(8, 0, 0));
     for (const char *name : {"TETRIS", "TETRIS_DX", "TETRIS"}) {
-        ASSERT_FALSE(storeBackup(dir.path(), name, "x", t).path.isEmpty());
+        ASSERT_FALSE(storeBackup(dir.path(), {name}, "x", t).path.isEmpty());
     }
-    ASSERT_FALSE(storeBackup(dir.path(), "TETRIS", "yy", t.addSecs(-3600)).path.isEmpty());
+    ASSERT_FALSE(storeBackup(dir.path(), {"TETRIS"}, "yy", t.addSecs(-3600)).path.isEmpty());
     const QVector<StoredBackup> tetris = listBackups(dir.path(), "TETRIS");
     ASSERT_EQ(tetris.size(), 3);
     EXPECT_EQ(tetris[0].taken, t.addSecs(-3600));

@@ -36,6 +36,11 @@ Platform *install(Platform *replacement) {
     return previous != nullptr ? previous : &systemPlatform();
 }
 
+std::unique_ptr<DriveLock> Platform::lockDrive(char, const std::string &, DriveHolder &,
+                                               std::string &) {
+    return std::make_unique<DriveLock>();
+}
+
 uint32_t presentDrives() {
     return current().presentDrives();
 }
@@ -50,6 +55,11 @@ bool volumeLabel(const char *root, char *label, uint32_t size) {
 
 bool holdDrive(char letter) {
     return current().holdDrive(letter);
+}
+
+std::unique_ptr<DriveLock> lockDrive(char letter, const std::string &program, DriveHolder &holder,
+                                     std::string &problem) {
+    return current().lockDrive(letter, program, holder, problem);
 }
 
 FileHandle openUnbuffered(const char *path) {

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 namespace platform {
 
@@ -23,6 +25,20 @@ public:
     Platform *owner = nullptr;
 };
 using FileHandle = File *;
+
+// The process that has claimed a board, as it named itself; pid 0 when it
+// cannot be told.
+struct DriveHolder {
+    long pid = 0;
+    std::string program;
+};
+
+// One process's claim on one board, for as long as the object lives. The
+// system drops the claim of a process that dies, however it dies.
+class DriveLock {
+public:
+    virtual ~DriveLock() = default;
+};
 
 inline constexpr int kDriveUnknown = 0;
 inline constexpr int kDriveNoRootDir = 1;
@@ -44,6 +60,14 @@ public:
     // held; once that volume is gone the letter names nothing. False when
     // the letter names no volume now.
     virtual bool holdDrive(char letter) = 0;
+    // Claims the volume the letter names now for this process, under the
+    // volume's own identity, so that a process that knows it by another
+    // letter (or another mount of it) is kept out too. program names this
+    // process to the others. nullptr when another process has it (holder
+    // then names it) or when no claim can be made (problem says why). The
+    // default, for boards no other process can reach, claims nothing.
+    virtual std::unique_ptr<DriveLock> lockDrive(char letter, const std::string &program,
+                                                 DriveHolder &holder, std::string &problem);
 
     // Opens an existing file so that every read reaches the device; shared
     // for reading and writing. nullptr on failure.
@@ -80,6 +104,8 @@ uint32_t presentDrives();
 int driveType(const char *root);
 bool volumeLabel(const char *root, char *label, uint32_t size);
 bool holdDrive(char letter);
+std::unique_ptr<DriveLock> lockDrive(char letter, const std::string &program, DriveHolder &holder,
+                                     std::string &problem);
 FileHandle openUnbuffered(const char *path);
 FileHandle openForReading(const char *path);
 FileHandle createForWriting(const char *path);

@@ -1,5 +1,7 @@
 #include "device/platform/platform_posix.h"
 
+#include "device/platform/volume_lock_posix.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -355,6 +357,20 @@ bool PosixPlatform::holdDrive(char letter) {
     }
     held_ = HeldDrive{letter, drive->root, drive->label, st.st_dev, st.st_ino};
     return true;
+}
+
+// The volume is known by its root directory's device and inode: the same
+// for every letter, mount path or KAVO_DRIVES entry that reaches it.
+std::unique_ptr<DriveLock> PosixPlatform::lockDrive(char letter, const std::string &program,
+                                                    DriveHolder &holder, std::string &problem) {
+    const char root[4] = {letter, ':', '\\', '\0'};
+    std::string real;
+    struct stat st;
+    if (!mapPath(root, real) || ::stat(real.c_str(), &st) != 0) {
+        problem = std::string(1, upper(letter)) + ": the drive is not there";
+        return nullptr;
+    }
+    return lockVolume(st.st_dev, st.st_ino, program, holder, problem);
 }
 
 // "E:\DIR\FILE" becomes "<root of E>/DIR/FILE"; other paths are the

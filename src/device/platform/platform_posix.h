@@ -16,6 +16,8 @@ public:
     int driveType(const char *root) override;
     bool volumeLabel(const char *root, char *label, uint32_t size) override;
     bool holdDrive(char letter) override;
+    std::unique_ptr<DriveLock> lockDrive(char letter, const std::string &program,
+                                         DriveHolder &holder, std::string &problem) override;
     FileHandle openUnbuffered(const char *path) override;
     FileHandle openForReading(const char *path) override;
     FileHandle createForWriting(const char *path) override;

@@ -4,8 +4,11 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <string>
 
 namespace platform {
 
@@ -37,6 +40,72 @@ FileHandle openWith(const char *path, DWORD access, DWORD share, DWORD dispositi
     return new Win32File(h, (flags & FILE_FLAG_NO_BUFFERING) != 0, (access & GENERIC_WRITE) != 0);
 }
 
+// A claim on a board is a named shared-memory object: it exists while some
+// process has it open, and the system closes a dying process's handles. It
+// holds "pid\nprogram\n" of the process that made it.
+constexpr DWORD kRecordSize = 256;
+
+class NamedClaim final : public DriveLock {
+public:
+    explicit NamedClaim(HANDLE h) : handle_(h) {}
+    ~NamedClaim() override { CloseHandle(handle_); }
+    NamedClaim(const NamedClaim &) = delete;
+    NamedClaim &operator=(const NamedClaim &) = delete;
+
+private:
+    HANDLE handle_;
+};
+
+// The volume's own name ("\\?\Volume{GUID}\"), the same under every letter
+// and mount folder; its serial number where the system gives no name.
+bool volumeIdentity(char letter, std::string &identity) {
+    const char root[4] = {letter, ':', '\\', '\0'};
+    char volume[MAX_PATH] = {};
+    if (GetVolumeNameForVolumeMountPointA(root, volume, sizeof volume)) {
+        const char *open = std::strchr(volume, '{');
+        const char *close = open != nullptr ? std::strchr(open, '}') : nullptr;
+        if (close != nullptr) {
+            identity.assign(open + 1, close);
+            return true;
+        }
+    }
+    DWORD serial = 0;
+    if (GetVolumeInformationA(root, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08lX", static_cast<unsigned long>(serial));
+        identity = text;
+        return true;
+    }
+    return false;
+}
+
+bool processAlive(long pid) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid > 0 ? pid : 0));
+    if (process == nullptr) {
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    }
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
+// The maker writes its record right after making the object; one that
+// looks in between finds it empty for a moment.
+DriveHolder readClaim(const char *view) {
+    for (int look = 0; look < 100; ++look) {
+        char text[kRecordSize + 1] = {};
+        std::memcpy(text, view, kRecordSize);
+        char *end = nullptr;
+        const long pid = std::strtol(text, &end, 10);
+        const char *stop = end != text && *end == '\n' ? std::strchr(end + 1, '\n') : nullptr;
+        if (stop != nullptr && processAlive(pid)) {
+            return {pid, std::string(end + 1, stop)};
+        }
+        Sleep(5);
+    }
+    return {};
+}
+
 class Win32Platform final : public Platform {
 public:
     uint32_t presentDrives() override { return static_cast<uint32_t>(GetLogicalDrives()); }
@@ -62,6 +131,39 @@ public:
     bool holdDrive(char letter) override {
         const char upper = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 32) : letter;
         return upper >= 'A' && upper <= 'Z' && (GetLogicalDrives() & (1u << (upper - 'A'))) != 0;
+    }
+
+    std::unique_ptr<DriveLock> lockDrive(char letter, const std::string &program,
+                                         DriveHolder &holder, std::string &problem) override {
+        std::string identity;
+        if (!volumeIdentity(letter, identity)) {
+            problem = std::string(1, letter) + ": the drive cannot be identified";
+            return nullptr;
+        }
+        const std::string name = "Local\\kavo-board-" + identity;
+        HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                            kRecordSize, name.c_str());
+        const DWORD made = GetLastError();
+        if (mapping == nullptr) {
+            problem = name + ": the claim cannot be made (error " + std::to_string(made) + ")";
+            return nullptr;
+        }
+        char *view =
+            static_cast<char *>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, kRecordSize));
+        if (made == ERROR_ALREADY_EXISTS) {
+            if (view != nullptr) {
+                holder = readClaim(view);
+                UnmapViewOfFile(view);
+            }
+            CloseHandle(mapping);
+            return nullptr;
+        }
+        if (view != nullptr) {
+            std::snprintf(view, kRecordSize, "%lu\n%.200s\n",
+                          static_cast<unsigned long>(GetCurrentProcessId()), program.c_str());
+            UnmapViewOfFile(view);
+        }
+        return std::make_unique<NamedClaim>(mapping);
     }
 
     FileHandle openUnbuffered(const char *path) override {
