@@ -99,7 +99,7 @@ DriveHolder readClaim(const char *view) {
         const long pid = std::strtol(text, &end, 10);
         const char *stop = end != text && *end == '\n' ? std::strchr(end + 1, '\n') : nullptr;
         if (stop != nullptr && processAlive(pid)) {
-            return {pid, std::string(end + 1, stop)};
+            return {pid, std::string(static_cast<const char *>(end + 1), stop)};
         }
         Sleep(5);
     }
