@@ -184,6 +184,10 @@
         <source>Clock: %1</source>
         <translation>时钟：%1</translation>
     </message>
+    <message>
+        <source>The write could not be recorded: %1</source>
+        <translation>无法记录此次写入：%1</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>
@@ -528,6 +532,26 @@
     <message>
         <source>ROM size could not be measured; choose the ROM size by hand.</source>
         <translation>无法测定 ROM 大小；请手动选择 ROM 大小。</translation>
+    </message>
+    <message>
+        <source>The dump board cannot be reserved for this program: %1</source>
+        <translation>无法为本程序占用烧录板：%1</translation>
+    </message>
+    <message>
+        <source>The dump board is in use by %1 (process %2); try again once it has finished.</source>
+        <translation>烧录板正被 %1（进程 %2）使用；请等它结束后再试。</translation>
+    </message>
+    <message>
+        <source>The dump board is in use by another program; try again once it has finished.</source>
+        <translation>烧录板正被其他程序使用；请等它结束后再试。</translation>
+    </message>
+    <message>
+        <source>Unfinished write: the ROM write to %1 started %2 never ended; the cartridge may hold part of it. Write %3 to it again.</source>
+        <translation>未完成的写入：于 %2 开始向 %1 写入 ROM，但从未结束；卡带中可能只有部分数据。请重新写入 %3。</translation>
+    </message>
+    <message>
+        <source>Unfinished write: the save write to %1 started %2 never ended; the cartridge may hold part of it. Its save from before is in %3: write that file to the cartridge to restore it.</source>
+        <translation>未完成的写入：于 %2 开始向 %1 写入存档，但从未结束；卡带中可能只有部分数据。写入前的存档保存在 %3：将该文件写入卡带即可恢复。</translation>
     </message>
 </context>
 <context>

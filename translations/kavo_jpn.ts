@@ -184,6 +184,10 @@
         <source>Clock: %1</source>
         <translation>時計：%1</translation>
     </message>
+    <message>
+        <source>The write could not be recorded: %1</source>
+        <translation>書き込みを記録できませんでした：%1</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>
@@ -528,6 +532,26 @@
     <message>
         <source>ROM size could not be measured; choose the ROM size by hand.</source>
         <translation>ROM サイズを測定できませんでした。ROM サイズを手動で選んでください。</translation>
+    </message>
+    <message>
+        <source>The dump board cannot be reserved for this program: %1</source>
+        <translation>ダンプボードをこのプログラム用に確保できません：%1</translation>
+    </message>
+    <message>
+        <source>The dump board is in use by %1 (process %2); try again once it has finished.</source>
+        <translation>ダンプボードは %1（プロセス %2）が使用中です。終了してから再試行してください。</translation>
+    </message>
+    <message>
+        <source>The dump board is in use by another program; try again once it has finished.</source>
+        <translation>ダンプボードは他のプログラムが使用中です。終了してから再試行してください。</translation>
+    </message>
+    <message>
+        <source>Unfinished write: the ROM write to %1 started %2 never ended; the cartridge may hold part of it. Write %3 to it again.</source>
+        <translation>未完了の書き込み：%2 に開始した %1 への ROM 書き込みが終わっていません。カートリッジには一部しか書き込まれていない可能性があります。%3 をもう一度書き込んでください。</translation>
+    </message>
+    <message>
+        <source>Unfinished write: the save write to %1 started %2 never ended; the cartridge may hold part of it. Its save from before is in %3: write that file to the cartridge to restore it.</source>
+        <translation>未完了の書き込み：%2 に開始した %1 へのセーブ書き込みが終わっていません。カートリッジには一部しか書き込まれていない可能性があります。書き込み前のセーブは %3 にあります。このファイルをカートリッジに書き込むと元に戻せます。</translation>
     </message>
 </context>
 <context>
