@@ -323,13 +323,24 @@ TEST_F(Cli, WriteSaveKeepsTheSaveItReplacesAndWritingTheBackupRestoresIt) {
         QString filedAs;
         QStringList named; // the options --auto would find
     };
+    // Filed under the title and what tells the cartridge apart from others
+    // of that title: a GB header's checksums, a GBA game code and its
+    // complement check.
+    const std::vector<uint8_t> gb = gbCart();
+    const std::vector<uint8_t> gba = listedGbaCart();
     const Case cases[] = {
-        {"gb", gbCart(), {"--gb"}, 32768, "CLI_GB", {"--mbc", "MBC5", "--ram-size", "32768"}},
+        {"gb",
+         gb,
+         {"--gb"},
+         32768,
+         QString::asprintf("CLI_GB-%02X%04X", testcart::gbHeaderChecksum(gb),
+                           testcart::gbGlobalChecksum(gb)),
+         {"--mbc", "MBC5", "--ram-size", "32768"}},
         {"gba",
-         listedGbaCart(),
+         gba,
          {"--gba"},
          512,
-         "FBME_KAVO_TEST",
+         QString::asprintf("KAVO_TEST-FBME%02X", testcart::gbaComplement(gba)),
          {"--system", "gba", "--save-type", "eeprom", "--ram-size", "512"}},
     };
     for (const Case &c : cases) {
@@ -357,12 +368,14 @@ TEST_F(Cli, WriteSaveKeepsTheSaveItReplacesAndWritingTheBackupRestoresIt) {
             << describe(written);
         EXPECT_EQ(testcart::readFile(backup.toStdString()), old);
 
-        // path, size and time, tab-separated; of all names or of one.
+        // path, size, time, name and identity, tab-separated; of all names
+        // or of one.
         const CliResult all = runCli({"backups"}, "");
         EXPECT_EQ(all.exitCode, 0) << describe(all);
         const QRegularExpression row("^" + QRegularExpression::escape(backup) + "\t" +
                                      QString::number(c.saveSize) +
-                                     R"(\t\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\n$)");
+                                     R"(\t\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\t)" +
+                                     QString(c.filedAs).replace('-', '\t') + "\n$");
         EXPECT_TRUE(row.match(all.out).hasMatch()) << describe(all);
         EXPECT_EQ(runCli({"backups", c.filedAs}, "").out, all.out);
         const CliResult none = runCli({"backups", "NOT THIS"}, "");

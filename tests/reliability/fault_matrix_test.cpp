@@ -1,11 +1,14 @@
 // Every operation of kavo-cli against an emulated board that fails part-way
 // through it: reads that fail, reads that come back short, a board unplugged
 // between two frames, a flash chip that never finishes erasing or ignores
-// its program commands, a byte damaged on its way to the cartridge. Whatever
-// the fault, the user must see a failure: exit status 1, the line saying
-// why, no crash, no run that never ends, no output file made or damaged and
-// no temporary file left behind. The one exception is a fault that cost the
-// run nothing it needed; then it succeeds, and the data must be right.
+// its program commands, a byte damaged on its way to the cartridge; and two
+// that are not the board's: another program that has the board, and a run
+// killed while it writes to the cartridge. Whatever the fault, the user must
+// see a failure: exit status 1, the line saying why, no crash, no run that
+// never ends, no output file made or damaged and no temporary file left
+// behind. The one exception is a fault that cost the run nothing it needed;
+// then it succeeds, and the data must be right. A killed run can say
+// nothing; the next Info must say it for it.
 #include "board_mount.h"
 #include "cart_builder.h"
 
@@ -169,6 +172,10 @@ const Operation &operation(const std::string &name) {
 enum class Ends {
     // exit 1 and its failure line; the user's files as they were
     Failure,
+    // exit 1 at once, the holder named, not one frame sent
+    Refused,
+    // killed: the next Info names the unfinished write
+    Unfinished,
     // The fault cost nothing the run needed (a short delivery that still
     // held every byte asked for): success, and the data is the cartridge's.
     SuccessWithTheRightData,
@@ -197,6 +204,12 @@ const QString kEraseStart = "Start erase flash chip...";
 const QString kEraseCanceled = "Erase canceled: the chip may be partly erased.";
 const QString kWriteDone = "Write save finish.";
 const QString kSuccess = ">Success!";
+
+// The faults that are not the board's.
+const char *const kHeld = "held-by-another-program";
+const char *const kKilled = "killed-while-writing";
+const QStringList kHeldBy = {"The dump board is in use by kavo-hold-board (process "};
+const QString kSaveUnfinished = "Unfinished write: the save write to ";
 
 // A save write first backs up the save it replaces; when that read fails,
 // the cartridge is left untouched.
@@ -319,6 +332,34 @@ const FaultCase kCases[] = {
     {"GbFlash", "--never-erase", -1, {kEraseStart, kEraseCanceled}, Ends::Failure, true},
     {"GbFlash", "--ignore-program", -1, {"Flash ROM finish.", "Verify failed at 0x0."}},
     {"GbFlash", "--corrupt-write", 150000, {"Flash ROM finish.", "Verify failed at 0x249F0."}},
+
+    // Another program has the board: every operation stops before its
+    // first frame.
+    {"Info", kHeld, -1, kHeldBy, Ends::Refused},
+    {"GbRomDump", kHeld, -1, kHeldBy, Ends::Refused},
+    {"GbaRomDump", kHeld, -1, kHeldBy, Ends::Refused},
+    {"GbSaveDump", kHeld, -1, kHeldBy, Ends::Refused},
+    {"GbSaveWrite", kHeld, -1, kHeldBy, Ends::Refused},
+    {"GbaSramDump", kHeld, -1, kHeldBy, Ends::Refused},
+    {"GbaSramWrite", kHeld, -1, kHeldBy, Ends::Refused},
+    {"GbaFlash64Dump", kHeld, -1, kHeldBy, Ends::Refused},
+    {"GbaFlash64Write", kHeld, -1, kHeldBy, Ends::Refused},
+    {"GbaFlash128Dump", kHeld, -1, kHeldBy, Ends::Refused},
+    {"GbaFlash128Write", kHeld, -1, kHeldBy, Ends::Refused},
+    {"GbaEeprom4kDump", kHeld, -1, kHeldBy, Ends::Refused},
+    {"GbaEeprom4kWrite", kHeld, -1, kHeldBy, Ends::Refused},
+    {"GbaEeprom64kDump", kHeld, -1, kHeldBy, Ends::Refused},
+    {"GbaEeprom64kWrite", kHeld, -1, kHeldBy, Ends::Refused},
+    {"GbFlash", kHeld, -1, kHeldBy, Ends::Refused},
+
+    // Killed once the write to the cartridge has begun, on a board at USB
+    // full speed so that the write is still going: the next Info names the
+    // cartridge. (The GBA cartridge is the builder's "KAVO TEST", KAVE.)
+    {"GbSaveWrite", kKilled, -1, {kSaveUnfinished + "FAULTS ["}, Ends::Unfinished},
+    {"GbaSramWrite", kKilled, -1, {kSaveUnfinished + "KAVO_TEST [KAVE"}, Ends::Unfinished},
+    {"GbaFlash128Write", kKilled, -1, {kSaveUnfinished + "KAVO_TEST [KAVE"}, Ends::Unfinished},
+    {"GbaEeprom64kWrite", kKilled, -1, {kSaveUnfinished + "KAVO_TEST [KAVE"}, Ends::Unfinished},
+    {"GbFlash", kKilled, -1, {"Unfinished write: the ROM write to FAULTS ["}, Ends::Unfinished},
 };
 
 // gtest prints a row as its name, not as raw bytes.
@@ -353,15 +394,27 @@ struct RunResult {
     QString err;
 };
 
+// Save writes file a backup and a record of the write first; never into the
+// user's own folder.
+const QTemporaryDir &dataHome() {
+    static const QTemporaryDir folder;
+    return folder;
+}
+
+// The records of writes the data folder holds.
+QStringList writeRecords() {
+    return QDir(dataHome().path() + "/kavo/unfinished-writes").entryList(QDir::Files);
+}
+
 // Runs kavo-cli to its end, or kRunTimeoutMs. With cancelOn, the first
-// SIGINT goes out once stdout shows that line, as a user's Ctrl+C would.
-RunResult runCli(const QStringList &arguments, const std::string &drives, const QString &cancelOn) {
+// SIGINT goes out once stdout shows that line, as a user's Ctrl+C would;
+// with kill, a SIGKILL, as a power cut would end it.
+RunResult runCli(const QStringList &arguments, const std::string &drives, const QString &cancelOn,
+                 bool kill = false) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
-    // Save writes file a backup first; never into the user's own folder.
-    static const QTemporaryDir dataHome;
-    environment.insert("XDG_DATA_HOME", dataHome.path());
+    environment.insert("XDG_DATA_HOME", dataHome().path());
     process.setProcessEnvironment(environment);
     process.start(KAVO_CLI_PATH, arguments);
     RunResult result;
@@ -375,7 +428,7 @@ RunResult runCli(const QStringList &arguments, const std::string &drives, const 
             out += process.readAllStandardOutput();
         }
         if (process.state() == QProcess::Running)
-            ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+            ::kill(static_cast<pid_t>(process.processId()), kill ? SIGKILL : SIGINT);
     }
     result.ended = process.waitForFinished(kRunTimeoutMs);
     if (!result.ended) {
@@ -408,6 +461,44 @@ bool tells(const QStringList &lines, const QStringList &account) {
     }
     return true;
 }
+
+int framesIn(const std::string &log) {
+    QFile file(QString::fromStdString(log));
+    int frames = 0;
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : file.readAll().split('\n'))
+            frames += line.startsWith("frame ") ? 1 : 0;
+    }
+    return frames;
+}
+
+// kavo-hold-board with the board claimed; it lets go when it is destroyed.
+class OtherProgram {
+public:
+    explicit OtherProgram(const std::string &drives) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
+        process_.setProcessEnvironment(environment);
+        process_.start(KAVO_HOLD_BOARD_PATH, {"E"});
+        QByteArray out;
+        while (!out.contains("holding") && process_.waitForReadyRead(10000))
+            out += process_.readAllStandardOutput();
+        if (!out.contains("holding"))
+            throw std::runtime_error("kavo-hold-board: " +
+                                     process_.readAllStandardError().toStdString());
+    }
+    ~OtherProgram() {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(10000))
+            process_.kill();
+        process_.waitForFinished();
+    }
+    OtherProgram(const OtherProgram &) = delete;
+    OtherProgram &operator=(const OtherProgram &) = delete;
+
+private:
+    QProcess process_;
+};
 
 QStringList filesIn(const QString &dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -551,23 +642,68 @@ protected:
         const QStringList filesBefore = filesIn(work.path());
 
         std::vector<std::string> args = boardArguments(op, save);
-        args.push_back(c.fault);
-        if (c.n >= 0)
-            args.push_back(std::to_string(c.n));
+        const std::string fault = c.fault;
+        const std::string log = cartridge.filePath("board.log").toStdString();
+        QString stopOn = c.cancelAtErase ? kEraseStart : QString();
+        if (fault == kHeld) {
+            args.insert(args.end(), {"--log", log});
+        } else if (fault == kKilled) {
+            args.insert(args.end(), {"--usb", "full"});
+            stopOn = op.board == Board::GbFlash ? "Start flash ROM..." : "Start write save...";
+        } else {
+            args.push_back(c.fault);
+            if (c.n >= 0)
+                args.push_back(std::to_string(c.n));
+        }
         testcart::BoardMount board(args);
-        const RunResult result = runCli(commandLine(op, file), board.drivesEntry(),
-                                        c.cancelAtErase ? kEraseStart : QString());
+        std::unique_ptr<OtherProgram> other;
+        if (fault == kHeld)
+            other = std::make_unique<OtherProgram>(board.drivesEntry());
+        const RunResult result =
+            runCli(commandLine(op, file), board.drivesEntry(), stopOn, fault == kKilled);
+        // What the next Info says after a killed run; then its record is
+        // cleared away, so that no later row finds it.
+        RunResult info;
+        if (c.ends == Ends::Unfinished) {
+            info = runCli({"info"}, board.drivesEntry(), QString());
+            for (const QString &record : writeRecords())
+                QFile::remove(dataHome().path() + "/kavo/unfinished-writes/" + record);
+        }
+        other.reset();
         const std::string unmounted = board.unmount();
         const std::string told = describe(result, board.boardOutput());
 
         ASSERT_TRUE(result.ended) << "kavo-cli did not end within " << kRunTimeoutMs << " ms\n"
                                   << told;
+        // The board was the one that failed; it was still unmounted cleanly.
+        EXPECT_EQ(unmounted, "") << told;
+        if (c.ends == Ends::Unfinished) {
+            EXPECT_TRUE(result.crashed) << "the write ended before the kill\n" << told;
+            EXPECT_TRUE(tells(info.lines.mid(0, 1), c.account))
+                << "Info after the kill:\n"
+                << describe(info, board.boardOutput());
+            EXPECT_EQ(filesIn(work.path()), filesBefore) << told;
+            EXPECT_EQ(testcart::readFile(file), before) << "the user's file was changed";
+            return;
+        }
         ASSERT_FALSE(result.crashed) << told;
         EXPECT_TRUE(tells(result.lines, c.account))
             << "expected, in order: " << c.account.join(" | ").toStdString() << "\n"
             << told;
-        // The board was the one that failed; it was still unmounted cleanly.
-        EXPECT_EQ(unmounted, "") << told;
+        // A write that reported, however it ended, leaves no record of itself.
+        EXPECT_EQ(writeRecords(), QStringList()) << told;
+        if (c.ends == Ends::Refused) {
+            EXPECT_EQ(result.exitCode, 1) << told;
+            EXPECT_EQ(framesIn(log), 0) << told;
+            EXPECT_EQ(filesIn(work.path()), filesBefore) << told;
+            if (fileThere) {
+                EXPECT_EQ(testcart::readFile(file), before) << "the user's file was changed";
+            }
+            if (op.saveSize > 0) {
+                EXPECT_EQ(testcart::readFile(save), saveBefore) << "the save was changed";
+            }
+            return;
+        }
 
         if (c.ends == Ends::SuccessWithTheRightData) {
             EXPECT_EQ(result.exitCode, 0) << told;

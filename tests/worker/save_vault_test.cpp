@@ -58,8 +58,8 @@ TEST(SaveVault, BackupsWithinOneSecondNeverReplaceEachOther) {
     const QDateTime taken(QDate(2026, 12, 16), QTime(14, 3, 22));
     const QByteArray first(8192, '\x11');
     const QByteArray second(8192, '\x22');
-    const StoreOutcome a = storeBackup(folder, {"POKEMON_YELLOW"}, first, taken);
-    const StoreOutcome b = storeBackup(folder, {"POKEMON_YELLOW"}, second, taken);
+    const StoreOutcome a = storeBackup(folder, {"POKEMON_YELLOW", {}}, first, taken);
+    const StoreOutcome b = storeBackup(folder, {"POKEMON_YELLOW", {}}, second, taken);
     EXPECT_EQ(a.path, folder + "/POKEMON_YELLOW-2026-12-16T14-03-22.sav") << a.error.toStdString();
     EXPECT_EQ(b.path, folder + "/POKEMON_YELLOW-2026-12-16T14-03-22-2.sav")
         << b.error.toStdString();
@@ -77,7 +77,7 @@ TEST(SaveVault, BackupsWithinOneSecondNeverReplaceEachOther) {
 TEST(SaveVault, AFolderThatCannotBeMadeStoresNothing) {
     QTemporaryDir dir;
     writeText(dir.filePath("plain"), "a file, not a folder");
-    const StoreOutcome outcome = storeBackup(dir.filePath("plain/backups"), {"TETRIS"},
+    const StoreOutcome outcome = storeBackup(dir.filePath("plain/backups"), {"TETRIS", {}},
                                              QByteArray(512, '\0'), QDateTime::currentDateTime());
     EXPECT_TRUE(outcome.path.isEmpty());
     EXPECT_TRUE(outcome.error.startsWith(dir.filePath("plain/backups")))
@@ -129,7 +129,7 @@ TEST(SaveVault, TheFiftyFirstBackupRemovesOnlyTheOldestOfItsName) {
     const QSet<QString> before = entriesOf(folder);
 
     const QDateTime now = start.addDays(50);
-    const StoreOutcome outcome = storeBackup(folder, {name}, QByteArray(32768, '\x5A'), now);
+    const StoreOutcome outcome = storeBackup(folder, {name, {}}, QByteArray(32768, '\x5A'), now);
     ASSERT_FALSE(outcome.path.isEmpty()) << outcome.error.toStdString();
     EXPECT_TRUE(outcome.pruneProblems.isEmpty());
 
@@ -146,7 +146,8 @@ TEST(SaveVault, TheFiftyFirstBackupRemovesOnlyTheOldestOfItsName) {
     EXPECT_EQ(listed[listed.size() - 3].sequence, 9);
 
     // One more goes the same way: the next day's file, not one of the ten.
-    ASSERT_FALSE(storeBackup(folder, {name}, QByteArray(1, '\0'), now.addSecs(1)).path.isEmpty());
+    ASSERT_FALSE(
+        storeBackup(folder, {name, {}}, QByteArray(1, '\0'), now.addSecs(1)).path.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(ours[1])));
     EXPECT_TRUE(QFile::exists(dir.filePath(ours[40])));
     EXPECT_EQ(listBackups(folder, name).size(), kKeptBackupsPerName);
@@ -156,9 +157,9 @@ TEST(SaveVault, ListingFiltersByNameInTimeOrder) {
     QTemporaryDir dir;
     const QDateTime t(QDate(2026, 5, 1), QTime(8, 0, 0));
     for (const char *name : {"TETRIS", "TETRIS_DX", "TETRIS"}) {
-        ASSERT_FALSE(storeBackup(dir.path(), {name}, "x", t).path.isEmpty());
+        ASSERT_FALSE(storeBackup(dir.path(), {name, {}}, "x", t).path.isEmpty());
     }
-    ASSERT_FALSE(storeBackup(dir.path(), {"TETRIS"}, "yy", t.addSecs(-3600)).path.isEmpty());
+    ASSERT_FALSE(storeBackup(dir.path(), {"TETRIS", {}}, "yy", t.addSecs(-3600)).path.isEmpty());
     const QVector<StoredBackup> tetris = listBackups(dir.path(), "TETRIS");
     ASSERT_EQ(tetris.size(), 3);
     EXPECT_EQ(tetris[0].taken, t.addSecs(-3600));
@@ -167,6 +168,135 @@ TEST(SaveVault, ListingFiltersByNameInTimeOrder) {
     EXPECT_EQ(tetris[2].sequence, 2);
     EXPECT_EQ(listBackups(dir.path()).size(), 4);
     EXPECT_TRUE(listBackups(dir.filePath("missing")).isEmpty());
+}
+
+// What tells cartridges of one title apart, in a form a file name takes.
+TEST(SaveVault, IdentitiesComeFromTheHeadersChecks) {
+    EXPECT_EQ(gbCartridgeIdentity(0x8A, 0x0709), QStringLiteral("8A0709"));
+    EXPECT_EQ(gbCartridgeIdentity(0x00, 0xFFFF), QStringLiteral("00FFFF"));
+    struct Case {
+        uint8_t code[4];
+        uint8_t complement;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {{'A', 'X', 'V', 'E'}, 0x5A, "AXVE5A"},
+        {{'B', 'P', 'E', '1'}, 0x00, "BPE100"},
+        // Homebrew codes: NUL padding, lower case, blanks, markup. All in hex.
+        {{'A', 0, 0, 0}, 0x5A, "410000005A"},
+        {{'a', 'x', 'v', 'e'}, 0xF0, "61787665F0"},
+        {{' ', '<', '/', '>'}, 0x01, "203C2F3E01"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(gbaCartridgeIdentity(c.code, c.complement), QString::fromLatin1(c.expected));
+    }
+}
+
+// Titles that differ only in what a file name cannot hold, or not at all,
+// are different cartridges: each keeps its own backups, and fifty more of
+// one never remove another's only backup. (Filed by title alone, all four
+// were POKE_MON, and the 50th backup of the last removed the first's.)
+TEST(SaveVault, CartridgesOfOneTitleKeepTheirOwnBackups) {
+    struct Cartridge {
+        const char *title;
+        uint8_t headerChecksum;
+        uint16_t globalChecksum;
+    };
+    const Cartridge twins[] = {
+        {"POKE MON", 0x11, 0x1234},
+        {"POKE-MON", 0x22, 0x1234},
+        {"POKE.MON", 0x33, 0x5678},
+        {"POKE_MON", 0x44, 0x9ABC},
+    };
+    QTemporaryDir dir;
+    const QDateTime taken(QDate(2026, 3, 1), QTime(10, 0, 0));
+    QStringList firsts;
+    BackupOwner last;
+    for (const Cartridge &twin : twins) {
+        const BackupOwner owner{backupName(QString::fromLatin1(twin.title), "GB"),
+                                gbCartridgeIdentity(twin.headerChecksum, twin.globalChecksum)};
+        EXPECT_EQ(owner.name, QStringLiteral("POKE_MON"));
+        const StoreOutcome stored = storeBackup(dir.path(), owner, twin.title, taken);
+        ASSERT_FALSE(stored.path.isEmpty()) << stored.error.toStdString();
+        EXPECT_EQ(stored.path,
+                  dir.filePath("POKE_MON-" + owner.identity + "-2026-03-01T10-00-00.sav"));
+        firsts << stored.path;
+        last = owner;
+    }
+    for (int i = 1; i <= kKeptBackupsPerName; ++i) {
+        const StoreOutcome stored = storeBackup(dir.path(), last, "newer", taken.addSecs(i));
+        ASSERT_TRUE(stored.pruneProblems.isEmpty());
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(readAll(firsts[i]), QByteArray(twins[i].title)) << firsts[i].toStdString();
+    EXPECT_FALSE(QFile::exists(firsts[3]));
+
+    const QVector<StoredBackup> listed = listBackups(dir.path(), QStringLiteral("POKE_MON"));
+    ASSERT_EQ(listed.size(), 3 + kKeptBackupsPerName);
+    EXPECT_EQ(listed[0].identity, QStringLiteral("111234"));
+    EXPECT_EQ(listed[0].taken, taken);
+    EXPECT_EQ(listed.last().identity, last.identity);
+}
+
+// Backups filed before identities were kept stay where they are, are listed
+// as their cartridge's, and no new backup rotates them away.
+TEST(SaveVault, BackupsNamedByTitleAloneStay) {
+    QTemporaryDir dir;
+    const QDateTime start(QDate(2025, 6, 1), QTime(8, 0, 0));
+    QStringList older;
+    for (int day = 0; day < kKeptBackupsPerName; ++day) {
+        older << dir.filePath(
+            QString("TETRIS-%1.sav").arg(start.addDays(day).toString("yyyy-MM-dd'T'HH-mm-ss")));
+        writeText(older.last(), "old");
+    }
+    const BackupOwner tetris{QStringLiteral("TETRIS"), gbCartridgeIdentity(0x0A, 0xBEEF)};
+    for (int i = 0; i <= kKeptBackupsPerName; ++i)
+        ASSERT_FALSE(
+            storeBackup(dir.path(), tetris, "new", start.addYears(1).addSecs(i)).path.isEmpty());
+    for (const QString &file : older)
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+
+    const QVector<StoredBackup> listed = listBackups(dir.path(), QStringLiteral("TETRIS"));
+    ASSERT_EQ(listed.size(), 2 * kKeptBackupsPerName);
+    EXPECT_EQ(listed[0].path, older[0]);
+    EXPECT_TRUE(listed[0].identity.isEmpty());
+    EXPECT_EQ(listed[0].taken, start);
+    EXPECT_EQ(listed.last().identity, QStringLiteral("0ABEEF"));
+}
+
+// kavo-cli's NAME: the title as the user knows it, the identity, or both as
+// the file has them.
+TEST(SaveVault, ABackupAnswersToItsTitleOrItsIdentity) {
+    StoredBackup named;
+    named.name = QStringLiteral("POKE_MON");
+    named.identity = QStringLiteral("8A0709");
+    StoredBackup older;
+    older.name = QStringLiteral("POKE_MON");
+    struct Case {
+        const char *asked;
+        bool named;
+        bool older;
+    };
+    const Case cases[] = {
+        {"POKE MON", true, true},
+        {"POKE.MON", true, true},
+        {"POKE_MON", true, true},
+        {"8A0709", true, false},
+        {"8a0709", true, false},
+        {"POKE_MON-8A0709", true, false},
+        {"poke_mon-8a0709", true, false},
+        {"POKE_MON-8A0708", false, false},
+        {"8A070", false, false},
+        {"POKE", false, false},
+        {"", false, false},
+        {"-", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(backupMatches(named, QString::fromLatin1(c.asked)), c.named);
+        EXPECT_EQ(backupMatches(older, QString::fromLatin1(c.asked)), c.older);
+    }
 }
 
 } // namespace
