@@ -19,7 +19,8 @@ std::string ownProgramName() {
 
 bool holdFoundBoard(BoardHold &hold, const std::function<void(const QString &)> &log) {
     const char letter = deviceLink().deviceLetter;
-    if (hold || letter == 0)
+    // A board that has gone since it was found takes no commands either.
+    if (hold || letter == 0 || deviceStillPresent() == 0)
         return true;
     platform::DriveHolder holder;
     std::string problem;

@@ -15,7 +15,7 @@ using BoardHold = std::shared_ptr<platform::DriveLock>;
 
 // Claims the board the last discovery found, into hold. True when the board
 // is this program's (or already was, through hold), and when no board is
-// known: nothing can be sent to it then, and the step that needs it says
-// so. False, with the main tab's line naming the holder logged, when
+// known or the one found has gone: nothing can be sent to it then, and the
+// step that needs it says so. False, with the main tab's line naming the holder logged, when
 // another program has the board or it cannot be claimed.
 bool holdFoundBoard(BoardHold &hold, const std::function<void(const QString &)> &log);

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -118,10 +119,14 @@ bool JournalEntry::begin(const QString &folder, const RecordedWrite &write, QStr
         error = folder + QStringLiteral(": the folder cannot be created");
         return false;
     }
+    // Unique among this process's records (two boards, two runs) and, by
+    // the process id, among every other program's.
+    static std::atomic<int> serial{0};
     const QString name =
-        QStringLiteral("write-%1-%2")
+        QStringLiteral("write-%1-%2-%3")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")))
-            .arg(QCoreApplication::applicationPid());
+            .arg(QCoreApplication::applicationPid())
+            .arg(++serial);
     const QString temporary = QDir(folder).filePath(name + QStringLiteral(".tmp"));
     const QString record = QDir(folder).filePath(name + kRecordSuffix);
     const QByteArray data = encode(write);
