@@ -124,12 +124,62 @@ TEST(WindowAndCli, EachKeepsTheOtherOffTheBoardWhileItHasIt) {
     EXPECT_EQ(board.unmount(), "");
 }
 
+// A save write killed half-way is named by the window's next Info, first,
+// with the backup to write back.
+TEST(WindowAndCli, TheWindowsInfoNamesAWriteKavoCliNeverFinished) {
+    TempDir tmp;
+    GbCartSpec spec;
+    spec.title = "HALFWAY";
+    spec.cartType = 0x1B; // MBC5+RAM+BATTERY
+    spec.romSizeCode = 2;
+    spec.ramSizeCode = 3;
+    const std::vector<uint8_t> rom = buildGbRom(spec);
+    ASSERT_TRUE(writeFile(tmp.path("cart.gb"), rom));
+    ASSERT_TRUE(writeFile(tmp.path("board.sav"), buildSaveImage(32768, 61)));
+    ASSERT_TRUE(writeFile(tmp.path("new.sav"), buildSaveImage(32768, 62)));
+    BoardMount board(
+        {"--gb", tmp.path("cart.gb"), "--save", tmp.path("board.sav"), "--usb", "full"});
+    board.setDrivesEnv();
+
+    // kavo-cli keeps its records where the window does.
+    QProcess cli;
+    cli.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    cli.start(KAVO_CLI_PATH, {"write-save", QString::fromStdString(tmp.path("new.sav")), "--auto"});
+    QByteArray seen;
+    while (!seen.contains("Start write save...") && cli.waitForReadyRead(30000))
+        seen += cli.readAllStandardOutput();
+    ASSERT_TRUE(seen.contains("Start write save...")) << seen.toStdString();
+    cli.kill();
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    const QString backup =
+        QString::fromUtf8(seen).section("Backup of the cartridge save: ", 1).section('\n', 0, 0);
+    ASSERT_FALSE(backup.isEmpty()) << seen.toStdString();
+
+    MainTab tab;
+    tab.console()->clear();
+    tab.push_info();
+    const QStringList lines = logText(tab).split('\n');
+    const QString identity =
+        QString::asprintf("%02X%04X", gbHeaderChecksum(rom), gbGlobalChecksum(rom));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines[0].startsWith("Unfinished write: the save write to HALFWAY [" + identity +
+                                    "] started "))
+        << logText(tab).toStdString();
+    EXPECT_TRUE(lines[0].endsWith("Its save from before is in " + backup +
+                                  ": write that file to the cartridge to restore it."))
+        << logText(tab).toStdString();
+    EXPECT_TRUE(lines.contains("Title: HALFWAY")) << logText(tab).toStdString();
+    EXPECT_EQ(board.unmount(), "");
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program names itself: its data folder is kavo-cli's.
+    QCoreApplication::setApplicationName(QStringLiteral("kavo"));
     const e2e::DataHome dataHome;
     QTemporaryDir settingsDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
