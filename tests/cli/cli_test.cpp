@@ -173,6 +173,40 @@ TEST_F(Cli, DumpRomAutoWritesTheImageAndChecksIt) {
     }
 }
 
+// Two type codes preset a script that dumps such a cartridge wrong and still
+// ends in success (TAMA5 presets MBC5, HuC1 presets TAMA5). Info names the
+// script that reads them; --auto takes it, and the dump is the ROM.
+TEST_F(Cli, AutoDumpsTama5AndHuC1WithTheScriptThatReadsThem) {
+    const struct {
+        const char *name;
+        uint8_t type;
+        uint8_t romCode;
+        QString line;
+    } cases[] = {
+        {"TAMA5", 0xFD, 0x04,
+         "Warning: this cartridge type is read by the TAMA5 script (gb_tama5.nut), not by the "
+         "preselected MBC5; choose TAMA5 in MBC TYPE before Dump."},
+        {"HuC1", 0xFF, 0x05,
+         "Warning: this cartridge type is read by the MBC5 script (gb_mbc5.nut), not by the "
+         "preselected TAMA5; choose MBC5 in MBC TYPE before Dump."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testcart::GbCartSpec spec;
+        spec.cartType = c.type;
+        spec.romSizeCode = c.romCode;
+        spec.ramSizeCode = 0x03;
+        const std::vector<uint8_t> image = testcart::buildGbRom(spec);
+        testcart::BoardMount board({"--gb", write("cart.gb", image)});
+        const std::string out = path("dump.gb");
+        const CliResult result =
+            runCli({"dump-rom", QString::fromStdString(out), "--auto"}, board.drivesEntry());
+        EXPECT_EQ(result.exitCode, 0) << describe(result);
+        EXPECT_TRUE(result.lines().contains(c.line)) << describe(result);
+        EXPECT_EQ(testcart::readFile(out), image);
+    }
+}
+
 TEST_F(Cli, UsageErrorsExitWithTwoAndListTheValidValues) {
     struct Case {
         QStringList arguments;
