@@ -125,7 +125,7 @@ public:
     void run(GbaMeasurement &measured) {
         measured.ramType = -1;
         measured.ramSize = 0;
-        measured.saveUnread = false;
+        measured.failed = false;
         log_(QCoreApplication::translate(
             "MainTab", "Probing the save memory: this writes one save byte and puts it back, and "
                        "asks a FLASH chip for its identification."));
@@ -300,7 +300,6 @@ GbaMeasurement measureGbaByReading(const Log &log) {
         log(eepromNotCertain());
         break;
     case EepromReading::Empty:
-        measured.saveUnread = true;
         log(QCoreApplication::translate(
             "MainTab", "Save type not found by reading: an erased EEPROM, SRAM and FLASH read "
                        "alike; choose the save type by hand (kavo-cli probe-save measures it by "

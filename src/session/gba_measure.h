@@ -14,9 +14,6 @@ struct GbaMeasurement {
     uint32_t romSize = 0; // bytes; 0: not measured
     int ramType = -1;     // GbaRamTypeTable value; -1: not found with certainty
     uint32_t ramSize = 0; // bytes; 0: not found with certainty
-    // Reading found no save memory: an erased EEPROM, SRAM, FLASH and none
-    // at all read alike, and only the save probe tells them apart.
-    bool saveUnread = false;
     // A step could not read what it needed (the board failed a transfer).
     bool failed = false;
     // A probe may have left the save changed (a byte not put back, a flash

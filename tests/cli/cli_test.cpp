@@ -228,6 +228,13 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndListTheValidValues) {
         {{"backups", "A", "B"}, "backups takes at most one NAME"},
         {{"backups", "--system", "gb"}, "backups takes no options"},
         {{"backups", "***"}, "backups: '***' cannot name a cartridge"},
+        // The save probe writes: never without --auto's need for it.
+        {{"read-save", "x.sav", "--probe-save"},
+         "--probe-save applies to read-save and write-save with --auto only"},
+        {{"dump-rom", "x.gba", "--auto", "--probe-save"},
+         "--probe-save applies to read-save and write-save with --auto only"},
+        {{"probe-save", "--system", "gba"}, "probe-save takes no options"},
+        {{"probe-save", "x"}, "probe-save takes no FILE"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -241,7 +248,7 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndListTheValidValues) {
     EXPECT_EQ(help.exitCode, 0);
     for (const char *option :
          {"--system", "--mbc", "--rom-size", "--ram-size", "--save-type", "--auto", "--verify",
-          "--no-verify", "check", "--list", "backups", "KAVO_DRIVES"})
+          "--no-verify", "check", "--list", "backups", "probe-save", "--probe-save", "KAVO_DRIVES"})
         EXPECT_TRUE(help.out.contains(option)) << option;
     const CliResult version = runCli({"--version"}, "E=" + path("absent"));
     EXPECT_EQ(version.exitCode, 0) << describe(version);
