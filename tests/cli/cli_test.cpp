@@ -197,13 +197,26 @@ TEST_F(Cli, AutoDumpsTama5AndHuC1WithTheScriptThatReadsThem) {
         spec.romSizeCode = c.romCode;
         spec.ramSizeCode = 0x03;
         const std::vector<uint8_t> image = testcart::buildGbRom(spec);
-        testcart::BoardMount board({"--gb", write("cart.gb", image)});
+        const std::vector<uint8_t> save = testcart::buildSaveImage(0x8000, 6);
+        std::vector<std::string> args = {"--gb", write("cart.gb", image)};
+        // TAMA5 keeps its save inside the controller, which its script
+        // refuses to read; the HuC1 save is plain banked RAM.
+        if (c.type == 0xFF)
+            args.insert(args.end(), {"--save", write("cart.sav", save)});
+        testcart::BoardMount board(args);
         const std::string out = path("dump.gb");
         const CliResult result =
             runCli({"dump-rom", QString::fromStdString(out), "--auto"}, board.drivesEntry());
         EXPECT_EQ(result.exitCode, 0) << describe(result);
         EXPECT_TRUE(result.lines().contains(c.line)) << describe(result);
         EXPECT_EQ(testcart::readFile(out), image);
+        if (c.type == 0xFF) {
+            const std::string read = path("read.sav");
+            const CliResult saved =
+                runCli({"read-save", QString::fromStdString(read), "--auto"}, board.drivesEntry());
+            EXPECT_EQ(saved.exitCode, 0) << describe(saved);
+            EXPECT_EQ(testcart::readFile(read), save);
+        }
     }
 }
 
