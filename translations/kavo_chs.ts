@@ -527,7 +527,7 @@
     </message>
     <message>
         <source>ROM size measured: %1 MB</source>
-        <translation>测得的 ROM 大小：%1 MB</translation>
+        <translation type="vanished">测得的 ROM 大小：%1 MB</translation>
     </message>
     <message>
         <source>ROM size could not be measured; choose the ROM size by hand.</source>
@@ -552,6 +552,28 @@
     <message>
         <source>Unfinished write: the save write to %1 started %2 never ended; the cartridge may hold part of it. Its save from before is in %3: write that file to the cartridge to restore it.</source>
         <translation>未完成的写入：于 %2 开始向 %1 写入存档，但从未结束；卡带中可能只有部分数据。写入前的存档保存在 %3：将该文件写入卡带即可恢复。</translation>
+        <source>Probing the save memory: this writes one save byte and puts it back, and asks a FLASH chip for its identification.</source>
+        <translation>正在探测存档存储器：这会改写存档的 1 个字节并恢复原值，并向 FLASH 芯片查询其标识。</translation>
+    </message>
+    <message>
+        <source>ROM size measured: %1 MB; choose %2 in ROM SIZE before Dump.</source>
+        <translation>测得的 ROM 大小：%1 MB；读取前请在 ROM 大小中选择 %2。</translation>
+    </message>
+    <message>
+        <source>Save type measured: EEPROM %1; choose EEP and %2 before Read RAM or Write RAM.</source>
+        <translation>测得的存档类型：EEPROM %1；读取 RAM 或写入 RAM 前请选择 EEP 和 %2。</translation>
+    </message>
+    <message>
+        <source>Save type not found by reading: an erased EEPROM, SRAM and FLASH read alike; choose the save type by hand (kavo-cli probe-save measures it by writing one save byte and putting it back).</source>
+        <translation>仅靠读取无法确定存档类型：已擦除的 EEPROM、SRAM 和 FLASH 读出来一样；请手动选择存档类型（kavo-cli probe-save 会改写存档的 1 个字节并恢复原值来测定它）。</translation>
+    </message>
+    <message>
+        <source>Warning: this cartridge type is read by the %1 script (%2), not by the preselected %3; choose %1 in MBC TYPE before Dump.</source>
+        <translation>警告：此卡带类型需用 %1 脚本（%2）读取，而不是预选的 %3；读取前请在 MBC 类型中选择 %1。</translation>
+    </message>
+    <message>
+        <source>Warning: the game list gives %1KB of ROM for this game code, but %2KB were measured; the record may be another game&apos;s: check the sizes before Dump.</source>
+        <translation>警告：游戏列表中此游戏代码的 ROM 为 %1KB，但测得 %2KB；该记录可能属于另一款游戏：读取前请检查大小。</translation>
     </message>
 </context>
 <context>

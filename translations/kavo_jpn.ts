@@ -527,7 +527,7 @@
     </message>
     <message>
         <source>ROM size measured: %1 MB</source>
-        <translation>測定した ROM サイズ: %1 MB</translation>
+        <translation type="vanished">測定した ROM サイズ: %1 MB</translation>
     </message>
     <message>
         <source>ROM size could not be measured; choose the ROM size by hand.</source>
@@ -552,6 +552,28 @@
     <message>
         <source>Unfinished write: the save write to %1 started %2 never ended; the cartridge may hold part of it. Its save from before is in %3: write that file to the cartridge to restore it.</source>
         <translation>未完了の書き込み：%2 に開始した %1 へのセーブ書き込みが終わっていません。カートリッジには一部しか書き込まれていない可能性があります。書き込み前のセーブは %3 にあります。このファイルをカートリッジに書き込むと元に戻せます。</translation>
+        <source>Probing the save memory: this writes one save byte and puts it back, and asks a FLASH chip for its identification.</source>
+        <translation>セーブメモリを調べます: セーブの 1 バイトを書き換えて元に戻し、FLASH チップに ID を問い合わせます。</translation>
+    </message>
+    <message>
+        <source>ROM size measured: %1 MB; choose %2 in ROM SIZE before Dump.</source>
+        <translation>測定した ROM サイズ: %1 MB。ダンプの前に ROM サイズで %2 を選んでください。</translation>
+    </message>
+    <message>
+        <source>Save type measured: EEPROM %1; choose EEP and %2 before Read RAM or Write RAM.</source>
+        <translation>測定した保存タイプ: EEPROM %1。RAM 読み込み・RAM 書き込みの前に EEP と %2 を選んでください。</translation>
+    </message>
+    <message>
+        <source>Save type not found by reading: an erased EEPROM, SRAM and FLASH read alike; choose the save type by hand (kavo-cli probe-save measures it by writing one save byte and putting it back).</source>
+        <translation>読み取りだけでは保存タイプが分かりません: 消去済みの EEPROM、SRAM、FLASH は同じように読めます。保存タイプを手動で選んでください (kavo-cli probe-save はセーブの 1 バイトを書き換えて元に戻すことで測定します)。</translation>
+    </message>
+    <message>
+        <source>Warning: this cartridge type is read by the %1 script (%2), not by the preselected %3; choose %1 in MBC TYPE before Dump.</source>
+        <translation>警告: このカートリッジタイプを読めるのは %1 スクリプト (%2) で、事前に選ばれる %3 ではありません。ダンプの前に MBC タイプで %1 を選んでください。</translation>
+    </message>
+    <message>
+        <source>Warning: the game list gives %1KB of ROM for this game code, but %2KB were measured; the record may be another game&apos;s: check the sizes before Dump.</source>
+        <translation>警告: ゲームリストではこのゲームコードの ROM は %1KB ですが、測定値は %2KB です。別のゲームの記録かもしれません。ダンプの前にサイズを確認してください。</translation>
     </message>
 </context>
 <context>

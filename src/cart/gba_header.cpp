@@ -2,6 +2,7 @@
 
 #include "cart/header_logos.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -86,8 +87,15 @@ long parseDecimal(const QByteArray &text) {
 
 } // namespace
 
+bool isGameCode(const QString &code) {
+    if (code.size() != static_cast<int>(kGameCodeSize))
+        return false;
+    return std::all_of(code.begin(), code.end(),
+                       [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
+}
+
 long findGameRecord(const GameDatabase &database, const QString &code) {
-    if (code.isEmpty())
+    if (!isGameCode(code))
         return -1;
     for (size_t i = 0; i < database.count; ++i) {
         const QString serial = QString::fromUtf8(

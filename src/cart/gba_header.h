@@ -33,6 +33,12 @@ inline constexpr size_t kGbaHeaderMinSize = 0xBE;
 bool decodeGbaHeader(const uint8_t *header, GbaHeaderInfo &info);
 bool decodeGbaHeader(const uint8_t *header, GbaHeaderInfo &info, const GameDatabase &database);
 
+// Whether code can name a game in the table: exactly four visible ASCII
+// characters. A shorter code (the header's field cut short by a zero byte)
+// or one with control or non-ASCII bytes is contained in serials of games it
+// is not, and would lend their sizes to the cartridge in the slot.
+bool isGameCode(const QString &code);
+
 // Index of the first record whose serial contains code (case-sensitive), or
-// -1. An empty code matches nothing: it would otherwise be found everywhere.
+// -1. A code that isGameCode refuses matches nothing.
 long findGameRecord(const GameDatabase &database, const QString &code);

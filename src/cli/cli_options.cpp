@@ -24,6 +24,7 @@ const CommandName kCommands[] = {
     {"camera-photos", CliCommand::CameraPhotos, 2, "a SAVE file and a DIR"},
     {"preview", CliCommand::Preview, 2, "a ROM file and a PNG file"},
     {"backups", CliCommand::Backups, 0, ""},
+    {"probe-save", CliCommand::ProbeSave, 0, ""},
 };
 
 const int kScales[] = {1, 2, 4};
@@ -91,6 +92,7 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
     const QCommandLineOption version(QStringLiteral("version"), QString());
     const QCommandLineOption autoDetect(QStringLiteral("auto"), QString());
+    const QCommandLineOption probeSave(QStringLiteral("probe-save"), QString());
     const QCommandLineOption verify(QStringLiteral("verify"), QString());
     const QCommandLineOption noVerify(QStringLiteral("no-verify"), QString());
     const QCommandLineOption list(QStringLiteral("list"), QString(), QStringLiteral("file"));
@@ -105,8 +107,8 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     const QCommandLineOption scale(QStringLiteral("scale"), QString(), QStringLiteral("1|2|4"));
     const QCommandLineOption previewPng(QStringLiteral("preview"), QString(),
                                         QStringLiteral("file"));
-    parser.addOptions({help, version, autoDetect, verify, noVerify, list, system, mbc, romSize,
-                       ramSize, saveType, scale, previewPng});
+    parser.addOptions({help, version, autoDetect, probeSave, verify, noVerify, list, system, mbc,
+                       romSize, ramSize, saveType, scale, previewPng});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -136,6 +138,7 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
             *targets[i] = values.first();
     }
     request.autoDetect = parser.isSet(autoDetect);
+    request.probeSave = parser.isSet(probeSave);
     request.verify = parser.isSet(verify);
     request.noVerify = parser.isSet(noVerify);
     if (request.verify && request.noVerify) {
@@ -155,7 +158,8 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     }
     if (found == nullptr) {
         error = QStringLiteral("unknown command '%1'; commands: info, dump-rom, read-save, "
-                               "write-save, flash, check, camera-photos, preview, backups")
+                               "write-save, flash, check, camera-photos, preview, backups, "
+                               "probe-save")
                     .arg(positional.first());
         return false;
     }
@@ -167,6 +171,14 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     if (request.previewPng && request.command != CliCommand::DumpRom &&
         request.command != CliCommand::Check) {
         error = QStringLiteral("--preview applies to dump-rom and check only");
+        return false;
+    }
+    // The probe writes to the cartridge: only where a save command's --auto
+    // would otherwise stop for want of the save type.
+    if (request.probeSave && (!request.autoDetect || (request.command != CliCommand::ReadSave &&
+                                                      request.command != CliCommand::WriteSave))) {
+        error = QStringLiteral("--probe-save applies to read-save and write-save with --auto "
+                               "only; the probe-save command runs it alone");
         return false;
     }
     if (scaleText && request.command != CliCommand::CameraPhotos) {
@@ -218,7 +230,7 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     }
     if (positional.size() != found->files + 1) {
         error = found->files == 0
-                    ? QStringLiteral("info takes no FILE")
+                    ? QStringLiteral("%1 takes no FILE").arg(QLatin1String(found->name))
                     : QStringLiteral("%1 takes exactly %2")
                           .arg(QLatin1String(found->name), QLatin1String(found->usage));
         return false;
@@ -373,6 +385,7 @@ QString helpText() {
                "  kavo-cli camera-photos SAVE DIR [--scale 1|2|4]\n"
                "  kavo-cli preview ROM PNG\n"
                "  kavo-cli backups [NAME]\n"
+               "  kavo-cli probe-save\n"
                "\n"
                "Drives the dump board without a window, through the same worker and mapper\n"
                "scripts as the program's GB tab, and prints the same log lines.\n"
@@ -394,6 +407,9 @@ QString helpText() {
                "              bytes, time taken, title, identity), of one cartridge NAME (its\n"
                "              title, its identity or both) or of all, and the writes that\n"
                "              never ended; restore one with write-save\n"
+               "  probe-save  info, then measure the save type of a GBA cartridge by probing\n"
+               "              it: writes one save byte and puts it back, and asks a FLASH\n"
+               "              chip for its identification (info itself only reads)\n"
                "\n"
                "Options (the settings panel; defaults as the panel starts):\n"
                "  --system gb|gba        cartridge system (default gb)\n"
@@ -406,10 +422,18 @@ QString helpText() {
                "  --save-type TYPE       gba save memory: sram, flash, eeprom (default sram)\n"
                "  --auto                 run info first and take what it detected, as pressing\n"
                "                         Info before the command does; options given as well\n"
-               "                         are applied on top of it. A gba cartridge the game\n"
-               "                         list does not know gets its measured ROM size and\n"
-               "                         save type; read-save and write-save stop unless the\n"
-               "                         save type and size were measured or are given\n"
+               "                         are applied on top of it. A gb cartridge whose\n"
+               "                         preset script reads it wrong (TAMA5, HuC1) gets the\n"
+               "                         script that reads it. A gba cartridge the game list\n"
+               "                         does not know gets its measured ROM size, and the\n"
+               "                         save type where reading finds an EEPROM; read-save\n"
+               "                         and write-save stop unless the save type and size\n"
+               "                         were found, are given, or --probe-save is given.\n"
+               "                         A listed game whose ROM measures another size than\n"
+               "                         its record stops every command\n"
+               "  --probe-save           read-save, write-save with --auto: where reading finds\n"
+               "                         no save type, probe it as probe-save does (writes\n"
+               "                         one save byte and puts it back)\n"
                "  --verify               read written data back and compare (Verify the data\n"
                "                         after writing); on by default for write-save and\n"
                "                         flash\n"

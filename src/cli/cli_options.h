@@ -20,7 +20,8 @@ enum class CliCommand {
     Check,
     CameraPhotos,
     Preview,
-    Backups
+    Backups,
+    ProbeSave
 };
 
 struct CliRequest {
@@ -33,6 +34,7 @@ struct CliRequest {
     bool help = false;
     bool version = false;
     bool autoDetect = false;
+    bool probeSave = false; // --auto may run the save probe, which writes
     bool verify = false;
     bool noVerify = false;
     std::optional<QString> system;

@@ -12,6 +12,7 @@
 #include "session/commands.h"
 #include "session/flash_probe.h"
 #include "session/follow_info.h"
+#include "session/gba_measure.h"
 #include "session/info_report.h"
 #include "session/option_tables.h"
 #include "session/translation.h"
@@ -47,6 +48,7 @@ const Command &commandFor(CliCommand command) {
     case CliCommand::CameraPhotos:
     case CliCommand::Preview:
     case CliCommand::Backups:
+    case CliCommand::ProbeSave:
         break;
     }
     return kWriteFlash;
@@ -141,6 +143,32 @@ int listStoredBackups(const QString &name) {
     return ExitSuccess;
 }
 
+// probe-save: Info, then the save probe that Info leaves out because it
+// writes to the cartridge.
+int runSaveProbe(Output &out) {
+    const auto log = [&out](const QString &text) { out.line(text); };
+    // Held from before the first command to after the byte is put back.
+    BoardHold hold;
+    bool refused = false;
+    InfoFindings found = reportCartridgeInfo(log, {}, [&hold, &refused, &log] {
+        refused = !holdFoundBoard(hold, log);
+        return !refused;
+    });
+    if (refused)
+        return ExitFailure;
+    if (found.kind == InfoFindings::GbCartridge)
+        std::fputs("kavo-cli: probe-save: measures the save of GBA cartridges; this is a GB/GBC "
+                   "cartridge, whose header gives its RAM size\n",
+                   stderr);
+    if (found.kind != InfoFindings::GbaCartridge && found.kind != InfoFindings::GbaWithoutDetail)
+        return ExitFailure;
+    probeGbaSave(found.measured, log);
+    out.line(QStringLiteral("<hr><br>"));
+    // The warning line says what happened to the save; the exit status must
+    // not tell a script that all went well.
+    return found.measured.failed || found.measured.saveAtRisk ? ExitFailure : ExitSuccess;
+}
+
 QString mainTabText(const char *text) {
     return QCoreApplication::translate("MainTab", text);
 }
@@ -172,12 +200,13 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
         return !refused;
     };
     if (request.autoDetect) {
-        found = reportCartridgeInfo([&out](const QString &text) { out.line(text); }, {}, holdBoard);
+        const auto log = [&out](const QString &text) { out.line(text); };
+        found = reportCartridgeInfo(log, {}, holdBoard);
         if (refused)
             return ExitFailure;
-        // A GBA cartridge the list does not know goes on with what was
+        // A GBA cartridge the list does not know goes on with what reading
         // measured, or with what the user names where nothing was.
-        const GbaMeasurement &measured = found.measured;
+        GbaMeasurement &measured = found.measured;
         const bool unlisted = found.kind == InfoFindings::GbaWithoutDetail;
         if (found.kind != InfoFindings::GbCartridge && found.kind != InfoFindings::GbaCartridge &&
             !(unlisted && (measured.romSize != 0 || request.romSize))) {
@@ -186,24 +215,46 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
                        stderr);
             return ExitFailure;
         }
-        // A size the settings cannot hold would back up or overwrite only part
-        // of the save; only the user can say what the cartridge has.
+        // The record was found by the game code alone: a ROM of another size
+        // is another cartridge, and the record's save type is no better.
+        if (found.kind == InfoFindings::GbaCartridge && measured.romSize != 0 &&
+            measured.romSize != found.gba.romSize) {
+            std::fprintf(stderr,
+                         "kavo-cli: --auto: the game list gives %u bytes of ROM for game code "
+                         "%s, the cartridge measures %u; name its options instead\n",
+                         found.gba.romSize, found.gba.gameCode.toLocal8Bit().constData(),
+                         measured.romSize);
+            return ExitFailure;
+        }
         const bool usesSave =
             request.command == CliCommand::ReadSave || request.command == CliCommand::WriteSave;
-        if (usesSave && measured.saveAtRisk) {
-            std::fputs("kavo-cli: --auto: measuring the save left the warning above; take the "
-                       "cartridge out and put it back, then check the save\n",
+        const auto saveKnown = [&] {
+            return (measured.ramType >= 0 || request.saveType) &&
+                   (measured.ramSize != 0 || request.ramSize);
+        };
+        // Reading alone cannot tell SRAM from FLASH; the probe that can
+        // writes to the cartridge, so it runs only when asked for.
+        if (unlisted && usesSave && !saveKnown() && request.probeSave) {
+            probeGbaSave(measured, log);
+            if (measured.saveAtRisk) {
+                std::fputs("kavo-cli: --auto: probing the save left the warning above; take the "
+                           "cartridge out and put it back, then check the save\n",
+                           stderr);
+                return ExitFailure;
+            }
+        }
+        if (unlisted && usesSave && !saveKnown()) {
+            std::fputs(request.probeSave
+                           ? "kavo-cli: --auto: the save type was not measured with certainty; "
+                             "name it with --save-type and --ram-size\n"
+                           : "kavo-cli: --auto: reading did not find the save type; name it "
+                             "with --save-type and --ram-size, or add --probe-save to measure "
+                             "it (writes one save byte and puts it back)\n",
                        stderr);
             return ExitFailure;
         }
-        if (unlisted && usesSave &&
-            !((measured.ramType >= 0 || request.saveType) &&
-              (measured.ramSize != 0 || request.ramSize))) {
-            std::fputs("kavo-cli: --auto: the save type was not measured with certainty; name it "
-                       "with --save-type and --ram-size\n",
-                       stderr);
-            return ExitFailure;
-        }
+        // A size the settings cannot hold would back up or overwrite only part
+        // of the save; only the user can say what the cartridge has.
         if (found.kind == InfoFindings::GbCartridge && usesSave && !request.ramSize &&
             !found.gb.ramSizeProblem.isEmpty()) {
             std::fprintf(stderr,
@@ -212,7 +263,7 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
                          found.gb.ramSizeProblem.toLocal8Bit().constData());
             return ExitFailure;
         }
-        followInfoFindings(settings, found);
+        followInfoForRun(settings, found);
         boardFound = true;
     } else {
         boardFound = findDevice(0) != 0;
@@ -317,10 +368,13 @@ int main(int argc, char *argv[]) {
         return writeBootPreview(request.fileName, request.secondFile, print) ? ExitSuccess
                                                                              : ExitFailure;
     }
-    if (request.command == CliCommand::Info) {
+    if (request.command == CliCommand::Info || request.command == CliCommand::ProbeSave) {
         if (request.system || request.mbc || request.romSize || request.ramSize ||
             request.saveType || request.autoDetect || request.verify || request.noVerify)
-            return usageError(QStringLiteral("info takes no options"));
+            return usageError(QStringLiteral("%1 takes no options")
+                                  .arg(request.command == CliCommand::Info
+                                           ? QStringLiteral("info")
+                                           : QStringLiteral("probe-save")));
     }
 
     ProgressMeter meter(stderr, isatty(fileno(stderr)) != 0);
@@ -352,10 +406,13 @@ int main(int argc, char *argv[]) {
             log(line);
         const InfoFindings found =
             reportCartridgeInfo(log, {}, [&hold, &log] { return holdFoundBoard(hold, log); });
-        // The warning line says what happened to the save; the exit status
-        // must not tell a script that all went well.
-        return found.kind == InfoFindings::Nothing || found.measured.saveAtRisk ? ExitFailure
-                                                                                : ExitSuccess;
+        return found.kind == InfoFindings::Nothing ? ExitFailure : ExitSuccess;
+    }
+    if (request.command == CliCommand::ProbeSave) {
+        // A stop request waits for the probed byte to be put back.
+        std::signal(SIGINT, onStopSignal);
+        std::signal(SIGTERM, onStopSignal);
+        return runSaveProbe(out);
     }
 
     std::signal(SIGINT, onStopSignal);

@@ -37,6 +37,20 @@ constexpr int mapperValueFor(GbController controller) {
     return MapperMbc5;
 }
 
+// The list's value whose script reads a cartridge of this controller. It is
+// the preset above except where the preset's script reads such a cartridge
+// wrong and still ends in success: a TAMA5 controller takes its bank through
+// register writes at 0xA000/0xA001 that only the TAMA5 script makes, and a
+// HuC1 banks as the MBC5 script drives it (ROM bank at 0x2000, RAM bank at
+// 0x4000, any value but 0x0E at 0x0000 opening the RAM).
+constexpr int mapperReadingValueFor(GbController controller) {
+    if (controller == GbController::Tama5)
+        return MapperTama5;
+    if (controller == GbController::HuC1)
+        return MapperMbc5;
+    return mapperValueFor(controller);
+}
+
 template <typename Panel> void followInfoFindings(Panel &panel, const InfoFindings &found) {
     switch (found.kind) {
     case InfoFindings::GbCartridge:
@@ -54,9 +68,25 @@ template <typename Panel> void followInfoFindings(Panel &panel, const InfoFindin
         panel.setItem3ByValue(static_cast<int>(found.gba.ramSize));
         break;
     case InfoFindings::GbaWithoutDetail:
+        // The GBA defaults: what was measured is only shown, as a hint.
         panel.selectSysType(SysGba);
-        // Only what was measured; a doubtful save keeps the box's own rows
-        // for the user to choose from.
+        break;
+    case InfoFindings::Nothing:
+        break;
+    }
+}
+
+// kavo-cli --auto: Info's findings as the panel follows them, then what the
+// window leaves to the user: the script that reads the cartridge where the
+// preset's does not, and an unlisted GBA cartridge's measured sizes (a
+// doubtful save keeps the rows the system starts with).
+template <typename Panel> void followInfoForRun(Panel &panel, const InfoFindings &found) {
+    followInfoFindings(panel, found);
+    switch (found.kind) {
+    case InfoFindings::GbCartridge:
+        panel.setItem1ByValue(mapperReadingValueFor(found.gb.controller));
+        break;
+    case InfoFindings::GbaWithoutDetail:
         if (found.measured.romSize != 0)
             panel.setItem1ByValue(static_cast<int>(found.measured.romSize));
         if (found.measured.ramType >= 0)
@@ -64,6 +94,7 @@ template <typename Panel> void followInfoFindings(Panel &panel, const InfoFindin
         if (found.measured.ramSize != 0)
             panel.setItem3ByValue(static_cast<int>(found.measured.ramSize));
         break;
+    case InfoFindings::GbaCartridge:
     case InfoFindings::Nothing:
         break;
     }

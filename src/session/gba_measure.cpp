@@ -1,8 +1,11 @@
+// The two measuring steps of an unlisted GBA cartridge: what reading shows,
+// and the save probe that writes.
 #include "session/gba_measure.h"
 
 #include "cart/gba_measure.h"
 #include "device/bus_access.h"
 #include "device/transfers.h"
+#include "session/option_tables.h"
 
 #include <QCoreApplication>
 #include <vector>
@@ -28,7 +31,7 @@ constexpr uint32_t kSramLarge = 0x10000;
 constexpr uint32_t kFlashUnlockA = 0x5555;
 constexpr uint32_t kFlashUnlockB = 0x2AAA;
 
-uint32_t measureRomSize() {
+uint32_t readRomSize() {
     const BusTransfer read = busAccess().gbaRomRead;
     if (read == nullptr)
         return 0;
@@ -69,6 +72,50 @@ bool writeSaveByte(uint32_t address, uint8_t value) {
     return writeGbaSram(address, &value, 1) != 0;
 }
 
+template <std::size_t N> const char *labelFor(const OptionRow (&table)[N], uint32_t value) {
+    for (const OptionRow &row : table) {
+        if (static_cast<uint32_t>(row.value) == value)
+            return row.label;
+    }
+    return "";
+}
+
+enum class EepromReading { Failed, Eeprom4k, Eeprom64k, Inconsistent, Empty };
+
+// Reads only: each width's read command, and how a small chip answers the
+// large one's addressing.
+EepromReading readEeprom() {
+    std::vector<uint8_t> narrow(kGbaEeprom4kBytes);
+    std::vector<uint8_t> wide(kGbaEeprom64kBytes);
+    if (readGbaEeprom4k(0, narrow.data(), kGbaEeprom4kBytes) !=
+            static_cast<int>(kGbaEeprom4kBytes) ||
+        readGbaEeprom64k(0, wide.data(), kGbaEeprom64kBytes) !=
+            static_cast<int>(kGbaEeprom64kBytes))
+        return EepromReading::Failed;
+    switch (decodeGbaEepromReads(narrow.data(), wide.data())) {
+    case GbaEepromAnswer::Eeprom4k:
+        return EepromReading::Eeprom4k;
+    case GbaEepromAnswer::Eeprom64k:
+        return EepromReading::Eeprom64k;
+    case GbaEepromAnswer::Inconsistent:
+        return EepromReading::Inconsistent;
+    case GbaEepromAnswer::Empty:
+        break;
+    }
+    return EepromReading::Empty;
+}
+
+QString eepromNotCertain() {
+    return QCoreApplication::translate("MainTab",
+                                       "Save type measured: not certain (the EEPROM reads fit "
+                                       "neither size); choose the save type by hand.");
+}
+
+QString saveNotMeasured() {
+    return QCoreApplication::translate(
+        "MainTab", "Save type could not be measured; choose the save type by hand.");
+}
+
 class SaveProbe {
 public:
     explicit SaveProbe(const Log &log) : log_(log) {}
@@ -76,6 +123,12 @@ public:
     // Each probe returns true when nothing answered it and the next may run;
     // otherwise it has logged its finding, its doubt or its failure.
     void run(GbaMeasurement &measured) {
+        measured.ramType = -1;
+        measured.ramSize = 0;
+        measured.failed = false;
+        log_(QCoreApplication::translate(
+            "MainTab", "Probing the save memory: this writes one save byte and puts it back, and "
+                       "asks a FLASH chip for its identification."));
         if (!probeEeprom(measured) || !probeSram(measured) || !probeFlash(measured))
             return;
         log_(QCoreApplication::translate(
@@ -85,9 +138,9 @@ public:
     }
 
 private:
-    bool failed() {
-        log_(QCoreApplication::translate(
-            "MainTab", "Save type could not be measured; choose the save type by hand."));
+    bool failed(GbaMeasurement &measured) {
+        measured.failed = true;
+        log_(saveNotMeasured());
         return false;
     }
 
@@ -104,28 +157,19 @@ private:
         return false;
     }
 
-    // Reads only: each width's read command, and how a small chip answers
-    // the large one's addressing.
     bool probeEeprom(GbaMeasurement &measured) {
-        std::vector<uint8_t> narrow(kGbaEeprom4kBytes);
-        std::vector<uint8_t> wide(kGbaEeprom64kBytes);
-        if (readGbaEeprom4k(0, narrow.data(), kGbaEeprom4kBytes) !=
-                static_cast<int>(kGbaEeprom4kBytes) ||
-            readGbaEeprom64k(0, wide.data(), kGbaEeprom64kBytes) !=
-                static_cast<int>(kGbaEeprom64kBytes))
-            return failed();
-        switch (decodeGbaEepromReads(narrow.data(), wide.data())) {
-        case GbaEepromAnswer::Eeprom4k:
+        switch (readEeprom()) {
+        case EepromReading::Failed:
+            return failed(measured);
+        case EepromReading::Eeprom4k:
             return found(measured, RamEeprom, QStringLiteral("EEPROM"), kGbaEeprom4kBytes);
-        case GbaEepromAnswer::Eeprom64k:
+        case EepromReading::Eeprom64k:
             return found(measured, RamEeprom, QStringLiteral("EEPROM"), kGbaEeprom64kBytes);
-        case GbaEepromAnswer::Inconsistent:
+        case EepromReading::Inconsistent:
             // Something answers there; a write meant for SRAM or flash is
             // not worth the risk.
-            return notCertain(QCoreApplication::translate(
-                "MainTab", "Save type measured: not certain (the EEPROM reads fit neither "
-                           "size); choose the save type by hand."));
-        case GbaEepromAnswer::Empty:
+            return notCertain(eepromNotCertain());
+        case EepromReading::Empty:
             break;
         }
         return true;
@@ -138,7 +182,7 @@ private:
         uint8_t first = 0;
         uint8_t mirror = 0;
         if (!readSaveByte(kSramProbeAddress, first) || !readSaveByte(kSramMirrorAddress, mirror))
-            return failed();
+            return failed(measured);
         const uint8_t flipped = static_cast<uint8_t>(~first);
         uint8_t after = first;
         uint8_t mirrorAfter = mirror;
@@ -161,7 +205,7 @@ private:
             }
         }
         if (!readBack)
-            return failed();
+            return failed(measured);
         if (after == flipped) {
             const bool small = mirror == first && mirrorAfter == flipped;
             return found(measured, RamSram, QStringLiteral("SRAM"),
@@ -180,7 +224,7 @@ private:
     bool probeFlash(GbaMeasurement &measured) {
         uint8_t array[2] = {};
         if (readGbaSram(0, array, 2) != 2)
-            return failed();
+            return failed(measured);
         uint8_t id[2] = {};
         const bool asked = writeSaveByte(kFlashUnlockA, 0xAA) &&
                            writeSaveByte(kFlashUnlockB, 0x55) &&
@@ -199,7 +243,7 @@ private:
             return false;
         }
         if (!asked)
-            return failed();
+            return failed(measured);
         const uint32_t size = gbaFlashSizeForId(id[0], id[1]);
         if (size != 0)
             return found(measured, RamFlash, QStringLiteral("FLASH"), size);
@@ -218,16 +262,53 @@ private:
 
 } // namespace
 
-GbaMeasurement measureGbaCartridge(const Log &log) {
+uint32_t measureGbaRomSize() {
+    return readRomSize();
+}
+
+GbaMeasurement measureGbaByReading(const Log &log) {
     GbaMeasurement measured;
-    measured.romSize = measureRomSize();
+    measured.romSize = readRomSize();
     if (measured.romSize != 0)
-        log(QCoreApplication::translate("MainTab", "ROM size measured: %1 MB")
-                .arg(measured.romSize >> 20));
+        log(QCoreApplication::translate("MainTab",
+                                        "ROM size measured: %1 MB; choose %2 in ROM SIZE before "
+                                        "Dump.")
+                .arg(measured.romSize >> 20)
+                .arg(QLatin1String(labelFor(GbaRomSizeTable, measured.romSize))));
     else
         log(QCoreApplication::translate("MainTab",
                                         "ROM size could not be measured; choose the ROM size by "
                                         "hand."));
-    SaveProbe(log).run(measured);
+
+    const EepromReading eeprom = readEeprom();
+    switch (eeprom) {
+    case EepromReading::Failed:
+        measured.failed = true;
+        log(saveNotMeasured());
+        break;
+    case EepromReading::Eeprom4k:
+    case EepromReading::Eeprom64k:
+        measured.ramType = RamEeprom;
+        measured.ramSize =
+            eeprom == EepromReading::Eeprom4k ? kGbaEeprom4kBytes : kGbaEeprom64kBytes;
+        log(QCoreApplication::translate("MainTab", "Save type measured: EEPROM %1; choose EEP and "
+                                                   "%2 before Read RAM or Write RAM.")
+                .arg(sizeText(measured.ramSize),
+                     QLatin1String(labelFor(GbaRamSizeTable, measured.ramSize))));
+        break;
+    case EepromReading::Inconsistent:
+        log(eepromNotCertain());
+        break;
+    case EepromReading::Empty:
+        log(QCoreApplication::translate(
+            "MainTab", "Save type not found by reading: an erased EEPROM, SRAM and FLASH read "
+                       "alike; choose the save type by hand (kavo-cli probe-save measures it by "
+                       "writing one save byte and putting it back)."));
+        break;
+    }
     return measured;
+}
+
+void probeGbaSave(GbaMeasurement &measured, const Log &log) {
+    SaveProbe(log).run(measured);
 }

@@ -2,6 +2,7 @@
 
 #include "device/bus_access.h"
 #include "device/device_link.h"
+#include "session/follow_info.h"
 
 #include <QCoreApplication>
 #include <cstdint>
@@ -45,6 +46,21 @@ bool readHeaderIn(int (*enterMode)(), BusTransfer BusAccessTable::*slot, uint8_t
 void reportLostBoard(const std::function<void(const QString &)> &log) {
     if (deviceStillPresent() == 0)
         log(QCoreApplication::translate("MainTab", "Can not found dump device."));
+}
+
+// The panel preselects a controller's row from a fixed table; for two
+// cartridge types that row's script dumps wrong data without any error. The
+// line names the script that reads them, so the user can choose it.
+void reportReadingMapper(GbController controller, const std::function<void(const QString &)> &log) {
+    const MapperEntry &preset = MapperTable[mapperValueFor(controller)];
+    const MapperEntry &reads = MapperTable[mapperReadingValueFor(controller)];
+    if (preset.value == reads.value)
+        return;
+    log(QCoreApplication::translate("MainTab",
+                                    "Warning: this cartridge type is read by the %1 script (%2), "
+                                    "not by the preselected %3; choose %1 in MBC TYPE before Dump.")
+            .arg(QLatin1String(reads.label), QLatin1String(reads.script),
+                 QLatin1String(preset.label)));
 }
 
 } // namespace
@@ -94,6 +110,7 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
             log(QCoreApplication::translate("MainTab", "Warning: the header's RAM size (%1) is not "
                                                        "offered; choose the RAM size by hand.")
                     .arg(gb.ramSizeProblem));
+        reportReadingMapper(gb.controller, log);
         log(kSeparator);
         found.kind = InfoFindings::GbCartridge;
         applyFindings(found);
@@ -118,7 +135,7 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
     if (found.gba.romSize == 0) {
         log(QCoreApplication::translate("MainTab",
                                         "Detect GBA cartridge, but can not detect detail."));
-        found.measured = measureGbaCartridge(log);
+        found.measured = measureGbaByReading(log);
         found.kind = InfoFindings::GbaWithoutDetail;
         applyFindings(found);
         log(kSeparator);
@@ -138,6 +155,17 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
     else
         log(QCoreApplication::translate("MainTab", "RAM Size: ") +
             QString::number(gba.ramSize / 1024) + QCoreApplication::translate("MainTab", "KB"));
+    // The record is found by its game code alone; a cartridge whose ROM ends
+    // elsewhere is not the game the record describes, and its sizes are not
+    // this cartridge's.
+    found.measured.romSize = measureGbaRomSize();
+    if (found.measured.romSize != 0 && found.measured.romSize != gba.romSize)
+        log(QCoreApplication::translate("MainTab",
+                                        "Warning: the game list gives %1KB of ROM for this game "
+                                        "code, but %2KB were measured; the record may be another "
+                                        "game's: check the sizes before Dump.")
+                .arg(gba.romSize / 1024)
+                .arg(found.measured.romSize / 1024));
     found.kind = InfoFindings::GbaCartridge;
     applyFindings(found);
     log(kSeparator);

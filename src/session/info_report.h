@@ -15,9 +15,10 @@ struct InfoFindings {
     enum Kind {
         Nothing,          // no board, no mode, no header, or neither logo
         GbCartridge,      // gb holds the decoded header
-        GbaCartridge,     // gba holds the decoded header and its database record
+        GbaCartridge,     // gba holds the decoded header and its database record;
+                          // measured.romSize what the bus shows (0: not measured)
         GbaWithoutDetail, // a GBA logo whose game code the database does not list;
-                          // measured holds what its buses showed
+                          // measured holds what reading its buses showed
     };
     Kind kind = Nothing;
     GbHeaderInfo gb;
@@ -26,13 +27,14 @@ struct InfoFindings {
 };
 
 // Every line goes through log, in order; texts are translated in the main
-// tab's context. apply (may be empty) is called once with the findings of a
-// GB/GBC or GBA cartridge, or of a GBA header the table does not list, at the
-// point of the report where the settings panel follows them: after the GB/GBC
-// lines and their rule, before the rule that ends the GBA lines, and, for a
-// GBA header the table does not list, after the "no detail" line and the
-// measured ROM size and save type, before the rule. Leaves the board in the
-// mode of the last attempt.
+// tab's context. Info only reads the cartridge: nothing here writes to its
+// save or sends a command to a chip on it. apply (may be empty) is called
+// once with the findings of a GB/GBC or GBA cartridge, or of a GBA header the
+// table does not list, at the point of the report where the settings panel
+// follows them: after the GB/GBC lines and their rule, before the rule that
+// ends the GBA lines, and, for a GBA header the table does not list, after
+// the "no detail" line and the lines of what reading measured, before the
+// rule. Leaves the board in the mode of the last attempt.
 // boardFound (may be empty) is called once the board is found, before
 // anything is sent to it; when it returns false the report stops there (it
 // has logged why).

@@ -40,6 +40,10 @@ const LineSource kWarningLines[] = {
     {"FamicomThread", "Backup of the cartridge save: %1"},
     {"MainTab", "Warning: the header's RAM size (%1) is not offered; choose the RAM size by "
                 "hand."},
+    {"MainTab", "Warning: this cartridge type is read by the %1 script (%2), not by the "
+                "preselected %3; choose %1 in MBC TYPE before Dump."},
+    {"MainTab", "Warning: the game list gives %1KB of ROM for this game code, but %2KB were "
+                "measured; the record may be another game's: check the sizes before Dump."},
 };
 
 QString fixedPart(const LineSource &line) {

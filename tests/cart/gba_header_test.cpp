@@ -116,12 +116,32 @@ TEST(GbaHeader, HeaderCodeAndTitleAreKeptListedOrNot) {
     }
 }
 
-TEST(GbaHeader, CodeEndsAtItsFirstZeroByte) {
-    std::vector<uint8_t> rom = gbaRom("BMZP");
-    rom[0xAE] = 0; // "BM": still contained in "AGB-BMZP"
-    GbaHeaderInfo info;
-    EXPECT_TRUE(decodeGbaHeader(rom.data(), info, kSmallTable));
-    EXPECT_EQ(info.title, QStringLiteral("Puzzle (Euro)"));
+// Only four visible characters name a game: a code cut short by zero bytes,
+// or holding a control, blank or non-ASCII byte, is contained in serials of
+// other games ("A" in every "AGB-"), whose sizes it must not lend.
+TEST(GbaHeader, OnlyFourVisibleCharactersAreLookedUp) {
+    const struct {
+        const char *name;
+        std::string field; // the 4 bytes at 0xAC
+    } refused[] = {
+        {"A and zeros", std::string("A\0\0\0", 4)},  {"HB and zeros", std::string("HB\0\0", 4)},
+        {"JPN and a zero", std::string("JPN\0", 4)}, {"BM and zeros", std::string("BM\0\0", 4)},
+        {"zero inside", std::string("BM\0P", 4)},    {"control byte", std::string("BMZ\x01", 4)},
+        {"blank", std::string("BMZ ", 4)},           {"non-ASCII", std::string("BMZ\xC3", 4)},
+    };
+    for (const GameDatabase &table : {kSmallTable, builtinGameDatabase()}) {
+        for (const auto &c : refused) {
+            SCOPED_TRACE(c.name);
+            std::vector<uint8_t> rom = gbaRom("BMZP");
+            std::memcpy(&rom[0xAC], c.field.data(), 4);
+            GbaHeaderInfo info;
+            ASSERT_TRUE(decodeGbaHeader(rom.data(), info, table));
+            expectNoRecord(info);
+            EXPECT_EQ(findGameRecord(table, QString::fromLatin1(c.field.data(), 4)), -1);
+        }
+    }
+    EXPECT_EQ(lookUp("BMZP").title, QStringLiteral("Puzzle (Euro)"));
+    EXPECT_TRUE(isGameCode(QStringLiteral("A1-z")));
 }
 
 struct SaveCase {

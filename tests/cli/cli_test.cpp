@@ -173,6 +173,53 @@ TEST_F(Cli, DumpRomAutoWritesTheImageAndChecksIt) {
     }
 }
 
+// Two type codes preset a script that dumps such a cartridge wrong and still
+// ends in success (TAMA5 presets MBC5, HuC1 presets TAMA5). Info names the
+// script that reads them; --auto takes it, and the dump is the ROM.
+TEST_F(Cli, AutoDumpsTama5AndHuC1WithTheScriptThatReadsThem) {
+    const struct {
+        const char *name;
+        uint8_t type;
+        uint8_t romCode;
+        QString line;
+    } cases[] = {
+        {"TAMA5", 0xFD, 0x04,
+         "Warning: this cartridge type is read by the TAMA5 script (gb_tama5.nut), not by the "
+         "preselected MBC5; choose TAMA5 in MBC TYPE before Dump."},
+        {"HuC1", 0xFF, 0x05,
+         "Warning: this cartridge type is read by the MBC5 script (gb_mbc5.nut), not by the "
+         "preselected TAMA5; choose MBC5 in MBC TYPE before Dump."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testcart::GbCartSpec spec;
+        spec.cartType = c.type;
+        spec.romSizeCode = c.romCode;
+        spec.ramSizeCode = 0x03;
+        const std::vector<uint8_t> image = testcart::buildGbRom(spec);
+        const std::vector<uint8_t> save = testcart::buildSaveImage(0x8000, 6);
+        std::vector<std::string> args = {"--gb", write("cart.gb", image)};
+        // TAMA5 keeps its save inside the controller, which its script
+        // refuses to read; the HuC1 save is plain banked RAM.
+        if (c.type == 0xFF)
+            args.insert(args.end(), {"--save", write("cart.sav", save)});
+        testcart::BoardMount board(args);
+        const std::string out = path("dump.gb");
+        const CliResult result =
+            runCli({"dump-rom", QString::fromStdString(out), "--auto"}, board.drivesEntry());
+        EXPECT_EQ(result.exitCode, 0) << describe(result);
+        EXPECT_TRUE(result.lines().contains(c.line)) << describe(result);
+        EXPECT_EQ(testcart::readFile(out), image);
+        if (c.type == 0xFF) {
+            const std::string read = path("read.sav");
+            const CliResult saved =
+                runCli({"read-save", QString::fromStdString(read), "--auto"}, board.drivesEntry());
+            EXPECT_EQ(saved.exitCode, 0) << describe(saved);
+            EXPECT_EQ(testcart::readFile(read), save);
+        }
+    }
+}
+
 TEST_F(Cli, UsageErrorsExitWithTwoAndListTheValidValues) {
     struct Case {
         QStringList arguments;
@@ -194,6 +241,13 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndListTheValidValues) {
         {{"backups", "A", "B"}, "backups takes at most one NAME"},
         {{"backups", "--system", "gb"}, "backups takes no options"},
         {{"backups", "***"}, "backups: '***' cannot name a cartridge"},
+        // The save probe writes: never without --auto's need for it.
+        {{"read-save", "x.sav", "--probe-save"},
+         "--probe-save applies to read-save and write-save with --auto only"},
+        {{"dump-rom", "x.gba", "--auto", "--probe-save"},
+         "--probe-save applies to read-save and write-save with --auto only"},
+        {{"probe-save", "--system", "gba"}, "probe-save takes no options"},
+        {{"probe-save", "x"}, "probe-save takes no FILE"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -207,7 +261,7 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndListTheValidValues) {
     EXPECT_EQ(help.exitCode, 0);
     for (const char *option :
          {"--system", "--mbc", "--rom-size", "--ram-size", "--save-type", "--auto", "--verify",
-          "--no-verify", "check", "--list", "backups", "KAVO_DRIVES"})
+          "--no-verify", "check", "--list", "backups", "probe-save", "--probe-save", "KAVO_DRIVES"})
         EXPECT_TRUE(help.out.contains(option)) << option;
     const CliResult version = runCli({"--version"}, "E=" + path("absent"));
     EXPECT_EQ(version.exitCode, 0) << describe(version);

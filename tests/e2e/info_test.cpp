@@ -11,6 +11,8 @@
 #include "ui/settings.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,6 +29,9 @@ Q_DECLARE_METATYPE(std::vector<uint8_t>)
 namespace {
 
 const QString kSeparator = QStringLiteral("<hr><br>");
+const QString kSaveNotRead = QStringLiteral(
+    "Save type not found by reading: an erased EEPROM, SRAM and FLASH read alike; choose the save "
+    "type by hand (kavo-cli probe-save measures it by writing one save byte and putting it back).");
 
 // The entries a board with the default identification prints first.
 QStringList deviceLines() {
@@ -72,6 +77,8 @@ private slots:
     void cartridgeInMemory_data() { cartridge_data(); }
     void cartridgeInMemory() { checkInfo(Board::Memory); }
     void noBoard();
+    void unlistedGbaInfoOnlyReads_data();
+    void unlistedGbaInfoOnlyReads();
 
 private:
     enum class Board { Fuse, Memory };
@@ -158,8 +165,35 @@ void InfoTest::cartridge_data() {
                        kSeparator}
         << QStringList{"GB/GBC", "MBC1", "1 Mbit", "512 B"} << QList<int>{0, 1, 131072, 512} << 7;
 
+    // The panel presets a script that reads these types wrong (and ends in
+    // success); the preset stays, a highlighted line names the script that
+    // reads them.
+    QTest::newRow("GB TAMA5 header")
+        << std::vector<std::string>{"--gb", "{rom}"} << gbRom(0xFD, 0x02, 0x00)
+        << QStringList{"--GB/GBC Cartridge information--",
+                       "Title: KAVO TEST",
+                       "Cart type: Bandai TAMA5",
+                       "ROM Size: 128KB",
+                       "RAM Size: 0B",
+                       "Warning: this cartridge type is read by the TAMA5 script (gb_tama5.nut), "
+                       "not by the preselected MBC5; choose TAMA5 in MBC TYPE before Dump.",
+                       kSeparator}
+        << QStringList{"GB/GBC", "MBC5", "1 Mbit", "512 B"} << QList<int>{0, 4, 131072, 512} << 7;
+    QTest::newRow("GB HuC1 header")
+        << std::vector<std::string>{"--gb", "{rom}"} << gbRom(0xFF, 0x02, 0x03)
+        << QStringList{"--GB/GBC Cartridge information--",
+                       "Title: KAVO TEST",
+                       "Cart type: HuC1+RAM+BATTERY",
+                       "ROM Size: 128KB",
+                       "RAM Size: 32KB",
+                       "Warning: this cartridge type is read by the MBC5 script (gb_mbc5.nut), "
+                       "not by the preselected TAMA5; choose MBC5 in MBC TYPE before Dump.",
+                       kSeparator}
+        << QStringList{"GB/GBC", "TAMA5", "1 Mbit", "32 K"} << QList<int>{0, 6, 131072, 32768} << 7;
+
     QTest::newRow("GBA found in the game table")
-        << std::vector<std::string>{"--gba", "{rom}", "--save-type", "eeprom64k"} << gbaRom("BMZP")
+        << std::vector<std::string>{"--gba", "{rom}", "--save-type", "eeprom64k"}
+        << gbaRom("BMZP", 8u << 20)
         << QStringList{"--GBA Cartridge information--",
                        "Title: Zooo - Action Puzzle Game (Euro)",
                        "Year: 2005",
@@ -169,13 +203,40 @@ void InfoTest::cartridge_data() {
                        kSeparator}
         << QStringList{"GBA", "64 Mb", "EEP", "8 K"} << QList<int>{1, 8388608, 2, 8192} << 6;
 
-    // Not listed: the panel takes the measured ROM size and save type.
+    // A listed game code on a ROM that ends elsewhere: the record may be
+    // another game's. The panel still follows the record; a line says so.
+    QTest::newRow("GBA listed, ROM of another size")
+        << std::vector<std::string>{"--gba", "{rom}", "--save-type", "eeprom64k"} << gbaRom("BMZP")
+        << QStringList{"--GBA Cartridge information--",
+                       "Title: Zooo - Action Puzzle Game (Euro)",
+                       "Year: 2005",
+                       "Publisher: Ignition Entertainment",
+                       "ROM Size: 8192KB",
+                       "RAM Size: 8KB",
+                       "Warning: the game list gives 8192KB of ROM for this game code, but "
+                       "1024KB were measured; the record may be another game's: check the sizes "
+                       "before Dump.",
+                       kSeparator}
+        << QStringList{"GBA", "64 Mb", "EEP", "8 K"} << QList<int>{1, 8388608, 2, 8192} << 7;
+
+    // Not listed: the GBA defaults; what reading measured is a hint to act on.
     QTest::newRow("GBA not in the game table")
         << std::vector<std::string>{"--gba", "{rom}", "--save-type", "flash128"}
         << gbaRom("KAVE", 4u << 20)
         << QStringList{"Detect GBA cartridge, but can not detect detail.",
-                       "ROM size measured: 4 MB", "Save type measured: FLASH 128 KB", kSeparator}
-        << QStringList{"GBA", "32 Mb", "FLASH", "128 K"} << QList<int>{1, 4194304, 1, 131072} << 3;
+                       "ROM size measured: 4 MB; choose 32 Mb in ROM SIZE before Dump.",
+                       kSaveNotRead, kSeparator}
+        << QStringList{"GBA", "8 Mb", "SRAM", "32 K"} << QList<int>{1, 1048576, 0, 32768} << 3;
+
+    // A game code cut short by zero bytes is contained in serials of listed
+    // games ("A" in every "AGB-"); it names none of them.
+    QTest::newRow("GBA code cut short by zeros")
+        << std::vector<std::string>{"--gba", "{rom}", "--save-type", "sram"}
+        << gbaRom(std::string("A\0\0\0", 4))
+        << QStringList{"Detect GBA cartridge, but can not detect detail.",
+                       "ROM size measured: 1 MB; choose 8 Mb in ROM SIZE before Dump.",
+                       kSaveNotRead, kSeparator}
+        << QStringList{"GBA", "8 Mb", "SRAM", "32 K"} << QList<int>{1, 1048576, 0, 32768} << 3;
 
     // Neither logo: hints only, the panel keeps its start-up choices.
     QTest::newRow("empty slot") << std::vector<std::string>{"--empty"} << std::vector<uint8_t>{}
@@ -240,6 +301,9 @@ void InfoTest::checkInfo(Board kind) {
 
     const QString shown = tab.console()->toPlainText();
     QVERIFY2(tab.console()->toHtml() == logOf(deviceLines() + lines), qPrintable(shown));
+    // A line that asks the user to act stands out as the others do.
+    for (const QString &line : lines)
+        QCOMPARE(isWarningLine(line), line.startsWith(QLatin1String("Warning: ")));
     QCOMPARE(shownChoices(tab), choices);
     Settings *panel = tab.settings();
     QCOMPARE(panel->getSysType(), values[0]);
@@ -270,6 +334,83 @@ void InfoTest::noBoard() {
     QVERIFY2(tab.console()->toHtml() == logOf({QStringLiteral("Can not found dump device.")}),
              qPrintable(tab.console()->toPlainText()));
     QCOMPARE(shownChoices(tab), (QStringList{"GB/GBC", "MBC5", "256 Kbit", "512 B"}));
+}
+
+void InfoTest::unlistedGbaInfoOnlyReads_data() {
+    QTest::addColumn<QString>("saveType");
+    QTest::addColumn<int>("saveSize");
+    QTest::addColumn<QString>("saveLine");
+    const QString eeprom = QStringLiteral(
+        "Save type measured: EEPROM %1; choose EEP and %2 before Read RAM or Write RAM.");
+    QTest::newRow("SRAM") << "sram" << 0x8000 << kSaveNotRead;
+    QTest::newRow("FLASH 64 KB") << "flash64" << 0x10000 << kSaveNotRead;
+    QTest::newRow("FLASH 128 KB") << "flash128" << 0x20000 << kSaveNotRead;
+    QTest::newRow("EEPROM 512 B") << "eeprom4k" << 0x200 << eeprom.arg("512 B", "512 B");
+    QTest::newRow("EEPROM 8 KB") << "eeprom64k" << 0x2000 << eeprom.arg("8 KB", "8 K");
+}
+
+// Info on a GBA cartridge the game table does not list: the specified line,
+// what reading measured as hints, the GBA defaults and the rule. It reads
+// only: every frame the board received is a mode switch or a read, and the
+// save holds afterwards what it held before.
+void InfoTest::unlistedGbaInfoOnlyReads() {
+    QFETCH(QString, saveType);
+    QFETCH(int, saveSize);
+    QFETCH(QString, saveLine);
+
+    testcart::GbaCartSpec shape;
+    shape.gameCode = "KAVZ";
+    shape.romSize = 2u << 20;
+    const std::string rom = writeRom("cart.gba", testcart::buildGbaRom(shape));
+    const std::vector<uint8_t> saveBefore =
+        testcart::buildSaveImage(static_cast<uint32_t>(saveSize), 7);
+    const std::string save = writeRom("cart.sav", saveBefore);
+    const std::string frames = dir.filePath("frames.log").toStdString();
+
+    QStringList logged;
+    {
+        std::unique_ptr<testcart::BoardMount> mounted;
+        try {
+            mounted = std::make_unique<testcart::BoardMount>(
+                std::vector<std::string>{"--gba", rom, "--save-type", saveType.toStdString(),
+                                         "--save", save, "--log", frames});
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+        mounted->setDrivesEnv();
+        MainTab tab;
+        runInfo(tab);
+        QVERIFY2(tab.console()->toHtml() ==
+                     logOf(deviceLines() +
+                           QStringList{"Detect GBA cartridge, but can not detect detail.",
+                                       "ROM size measured: 2 MB; choose 16 Mb in ROM SIZE "
+                                       "before Dump.",
+                                       saveLine, kSeparator}),
+                 qPrintable(tab.console()->toPlainText()));
+        QCOMPARE(shownChoices(tab), (QStringList{"GBA", "8 Mb", "SRAM", "32 K"}));
+        const std::string problem = mounted->unmount();
+        QVERIFY2(problem.empty(), problem.c_str());
+    }
+
+    // What Info may send: mode switches, the ROM window's address and the
+    // save memories' reads. Anything else writes to the cartridge.
+    const QStringList reads = {"CmdSelectGb",         "CmdGbInit",        "CmdSelectGba",
+                               "CmdGbaInit",          "CmdGbaRomAddress", "CmdGbaEeprom4kRead",
+                               "CmdGbaEeprom64kRead", "CmdGbaSramRead",   "CmdGbaFlash64Read",
+                               "CmdGbaFlash128Read"};
+    QFile log(QString::fromStdString(frames));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QRegularExpression frame(QStringLiteral("^frame \\d+: group=\\S+ code=\\S+ (\\S+)"));
+    int seen = 0;
+    for (const QString &line : QString::fromUtf8(log.readAll()).split('\n')) {
+        const QRegularExpressionMatch match = frame.match(line);
+        if (!line.startsWith(QLatin1String("frame ")))
+            continue;
+        ++seen;
+        QVERIFY2(match.hasMatch() && reads.contains(match.captured(1)), qPrintable(line));
+    }
+    QVERIFY(seen > 0);
+    QCOMPARE(testcart::readFile(save), saveBefore);
 }
 
 QTEST_MAIN(InfoTest)

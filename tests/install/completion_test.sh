@@ -27,7 +27,7 @@ expect() { # EXPECTED WORD... (the last word is the one being completed)
     fi
 }
 
-expect "info dump-rom read-save write-save flash check camera-photos preview backups" ""
+expect "info dump-rom read-save write-save flash check camera-photos preview backups probe-save" ""
 expect "dump-rom" "du"
 expect "--help --version" "--"
 expect "--mbc" dump-rom out.gb --m
@@ -41,6 +41,9 @@ expect "1 2 4" camera-photos camera.sav photos --scale ""
 expect "--no-verify" write-save in.sav --n
 expect "" backups --
 expect "backups" ba
+expect "probe-save" prob
+expect "" probe-save --
+expect "--probe-save" read-save out.sav --p
 names=$("$cli" --help | sed -n 's/.*--mbc NAME *gb memory controller: \(.*\) (default.*/\1/p' | tr -d ',')
 [ -n "$names" ] || {
     echo "kavo-cli --help no longer lists the --mbc names where the completion reads them" >&2

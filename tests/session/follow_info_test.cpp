@@ -89,9 +89,10 @@ TEST(FollowInfo, GbaFindingsSetSystemSizesAndSaveType) {
     EXPECT_EQ(choices.gbaRamSize, 131072);
 }
 
-// An unlisted GBA cartridge: what was measured sets its box; what was not
-// leaves the box on the rows the system starts with, for the user to choose.
-TEST(FollowInfo, MeasuredGbaFindingsSetOnlyWhatWasMeasured) {
+// An unlisted GBA cartridge: the panel takes the GBA defaults whatever was
+// measured (the measurement is a hint in the log); kavo-cli --auto takes what
+// was measured and leaves the rest on those defaults.
+TEST(FollowInfo, MeasuredGbaFindingsSetOnlyKavoCliChoices) {
     struct Case {
         const char *name;
         GbaMeasurement measured;
@@ -108,15 +109,51 @@ TEST(FollowInfo, MeasuredGbaFindingsSetOnlyWhatWasMeasured) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        PanelChoices choices; // on GB/GBC, so the switch to GBA shows
         InfoFindings found;
         found.kind = InfoFindings::GbaWithoutDetail;
         found.measured = c.measured;
-        followInfoFindings(choices, found);
-        EXPECT_EQ(choices.sysType, SysGba);
-        EXPECT_EQ(choices.gbaRomSize, c.romSize);
-        EXPECT_EQ(choices.gbaRamType, c.ramType);
-        EXPECT_EQ(choices.gbaRamSize, c.ramSize);
+
+        PanelChoices panel; // on GB/GBC, so the switch to GBA shows
+        followInfoFindings(panel, found);
+        EXPECT_EQ(panel.sysType, SysGba);
+        EXPECT_EQ(panel.gbaRomSize, 1048576);
+        EXPECT_EQ(panel.gbaRamType, 0);
+        EXPECT_EQ(panel.gbaRamSize, 32768);
+
+        PanelChoices cli;
+        followInfoForRun(cli, found);
+        EXPECT_EQ(cli.sysType, SysGba);
+        EXPECT_EQ(cli.gbaRomSize, c.romSize);
+        EXPECT_EQ(cli.gbaRamType, c.ramType);
+        EXPECT_EQ(cli.gbaRamSize, c.ramSize);
+    }
+}
+
+// Types whose preset script dumps wrong data: the panel keeps the preset,
+// kavo-cli --auto takes the script that reads them; every other type gets
+// its preset from both.
+TEST(FollowInfo, KavoCliTakesTheScriptThatReadsTheCartridge) {
+    const struct {
+        uint8_t cartType;
+        int preset;
+        int reads;
+    } cases[] = {
+        {0xFD, MapperMbc5, MapperTama5}, // TAMA5
+        {0xFF, MapperTama5, MapperMbc5}, // HuC1
+        {0x1B, MapperMbc5, MapperMbc5},  {0x03, MapperMbc1, MapperMbc1},
+        {0x10, MapperMbc3, MapperMbc3},  {0xFE, MapperMbc5, MapperMbc5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << int(c.cartType));
+        const InfoFindings found = gbFindings(c.cartType, 0x02, 0x03);
+        PanelChoices panel = leftOnGba();
+        followInfoFindings(panel, found);
+        EXPECT_EQ(panel.mbcType, c.preset);
+        PanelChoices cli = leftOnGba();
+        followInfoForRun(cli, found);
+        EXPECT_EQ(cli.mbcType, c.reads);
+        EXPECT_EQ(cli.gbRomSize, 131072);
+        EXPECT_EQ(cli.gbRamSize, 32768);
     }
 }
 
