@@ -170,8 +170,14 @@ platform::FileHandle MemoryBoard::openUnbuffered(const char *path) {
     return openChannel(path, true);
 }
 
+// Only the user's own files are opened so; none is on the board.
 platform::FileHandle MemoryBoard::openForReading(const char *path) {
-    return openChannel(path, false);
+    platform::Platform &system = platform::systemPlatform();
+    platform::FileHandle file = system.openForReading(path);
+    if (file != nullptr) {
+        file->owner = &system;
+    }
+    return file;
 }
 
 platform::FileHandle MemoryBoard::createForWriting(const char *path) {
