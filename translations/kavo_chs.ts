@@ -184,6 +184,10 @@
         <source>Clock: %1</source>
         <translation>时钟：%1</translation>
     </message>
+    <message>
+        <source>%1: The file has %2 bytes; no cartridge ROM is larger than %3 bytes.</source>
+        <translation>%1: 文件有 %2 字节；没有任何卡带 ROM 大于 %3 字节。</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>

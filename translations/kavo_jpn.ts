@@ -184,6 +184,10 @@
         <source>Clock: %1</source>
         <translation>時計：%1</translation>
     </message>
+    <message>
+        <source>%1: The file has %2 bytes; no cartridge ROM is larger than %3 bytes.</source>
+        <translation>%1: ファイルは %2 バイトです。%3 バイトより大きいカートリッジ ROM はありません。</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>

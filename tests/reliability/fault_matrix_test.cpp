@@ -5,9 +5,12 @@
 // the fault, the user must see a failure: exit status 1, the line saying
 // why, no crash, no run that never ends, no output file made or damaged and
 // no temporary file left behind. The one exception is a fault that cost the
-// run nothing it needed; then it succeeds, and the data must be right.
+// run nothing it needed; then it succeeds, and the data must be right. The
+// user's own disk is part of the matrix too: a full one is a failure that
+// costs no file.
 #include "board_mount.h"
 #include "cart_builder.h"
+#include "full_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -183,12 +186,16 @@ enum class Ends {
 // where the run was and why it failed.
 struct FaultCase {
     const char *operation;
-    const char *fault; // the kavo-board option
+    const char *fault; // the kavo-board option, or kFullDisk
     int n;             // its value; -1 for a switch
     QStringList account;
     Ends ends = Ends::Failure;
     bool cancelAtErase = false; // the user presses Ctrl+C once the erase starts
 };
+
+// Not a board fault: the user's folder, and the data folder a save write's
+// backup goes to, are on a file system with no room left. The board works.
+constexpr char kFullDisk[] = "full-disk";
 
 const QString kReadError = "AN ERROR HAS OCCURRED [read error]";
 const QString kWriteError = "AN ERROR HAS OCCURRED [write error]";
@@ -207,6 +214,12 @@ const QStringList kBackupFailed = {"Start dump save...", kReadError,
 // is missing bytes.
 const QStringList kDumpShort = {"Start dump rom...", kReadError};
 const QStringList kSaveShort = {"Start dump save...", kReadError};
+// The file is written once the cartridge is read (a ROM dump's as its reads
+// arrive); the disk's refusal, with its reason, ends the run there.
+const QStringList kDumpNoRoom = {"Start dump rom...", "Save file error."};
+const QStringList kSaveNoRoom = {"Start dump save...", "Save file error."};
+const QStringList kBackupNoRoom = {"Start dump save...", "Backup of the cartridge save failed",
+                                   "Nothing was written to the cartridge."};
 
 const FaultCase kCases[] = {
     // Info: the header read fails (the identification block is a short read
@@ -319,6 +332,14 @@ const FaultCase kCases[] = {
     {"GbFlash", "--never-erase", -1, {kEraseStart, kEraseCanceled}, Ends::Failure, true},
     {"GbFlash", "--ignore-program", -1, {"Flash ROM finish.", "Verify failed at 0x0."}},
     {"GbFlash", "--corrupt-write", 150000, {"Flash ROM finish.", "Verify failed at 0x249F0."}},
+
+    // A full disk: a 512-byte and an 8 KiB save, a larger one, a ROM, and
+    // the backup a save write needs first.
+    {"GbRomDump", kFullDisk, -1, kDumpNoRoom},
+    {"GbSaveDump", kFullDisk, -1, kSaveNoRoom},
+    {"GbaEeprom4kDump", kFullDisk, -1, kSaveNoRoom},
+    {"GbaEeprom64kDump", kFullDisk, -1, kSaveNoRoom},
+    {"GbSaveWrite", kFullDisk, -1, kBackupNoRoom},
 };
 
 // gtest prints a row as its name, not as raw bytes.
@@ -355,13 +376,16 @@ struct RunResult {
 
 // Runs kavo-cli to its end, or kRunTimeoutMs. With cancelOn, the first
 // SIGINT goes out once stdout shows that line, as a user's Ctrl+C would.
-RunResult runCli(const QStringList &arguments, const std::string &drives, const QString &cancelOn) {
+// dataHome: where save writes file their backups, a temporary folder unless
+// named.
+RunResult runCli(const QStringList &arguments, const std::string &drives, const QString &cancelOn,
+                 const QString &dataHome = QString()) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
     // Save writes file a backup first; never into the user's own folder.
-    static const QTemporaryDir dataHome;
-    environment.insert("XDG_DATA_HOME", dataHome.path());
+    static const QTemporaryDir temporaryDataHome;
+    environment.insert("XDG_DATA_HOME", dataHome.isEmpty() ? temporaryDataHome.path() : dataHome);
     process.setProcessEnvironment(environment);
     process.start(KAVO_CLI_PATH, arguments);
     RunResult result;
@@ -530,9 +554,17 @@ protected:
     void runCase(const std::vector<uint8_t> *existing) {
         const FaultCase &c = GetParam();
         const Operation &op = operation(c.operation);
-        QTemporaryDir work;
+        const bool fullDisk = c.fault == std::string(kFullDisk);
+        testsupport::FullDisk disk;
+        QTemporaryDir temporary;
         QTemporaryDir cartridge; // the board's save file, apart from the user's files
-        ASSERT_TRUE(work.isValid() && cartridge.isValid());
+        ASSERT_TRUE(temporary.isValid() && cartridge.isValid());
+        ASSERT_TRUE(!fullDisk || disk.mounted()) << disk.skipReason();
+        const QDir work(fullDisk ? QString::fromStdString(disk.dir()) : temporary.path());
+        const QString dataHome = fullDisk ? work.filePath("data") : QString();
+        if (fullDisk) {
+            ASSERT_TRUE(work.mkpath("data/kavo/backups"));
+        }
         const std::string file = work.filePath("user.file").toStdString();
         const std::string save = cartridge.filePath("cart.sav").toStdString();
         const std::vector<uint8_t> saveBefore = cartridgeSave(op);
@@ -548,15 +580,19 @@ protected:
         if (fileThere) {
             ASSERT_TRUE(testcart::writeFile(file, before));
         }
+        if (fullDisk) {
+            ASSERT_TRUE(disk.fill());
+        }
         const QStringList filesBefore = filesIn(work.path());
 
         std::vector<std::string> args = boardArguments(op, save);
-        args.push_back(c.fault);
+        if (!fullDisk)
+            args.push_back(c.fault);
         if (c.n >= 0)
             args.push_back(std::to_string(c.n));
         testcart::BoardMount board(args);
         const RunResult result = runCli(commandLine(op, file), board.drivesEntry(),
-                                        c.cancelAtErase ? kEraseStart : QString());
+                                        c.cancelAtErase ? kEraseStart : QString(), dataHome);
         const std::string unmounted = board.unmount();
         const std::string told = describe(result, board.boardOutput());
 
@@ -600,6 +636,16 @@ protected:
         if (op.saveSize > 0 && op.file == FileRole::Output) {
             EXPECT_EQ(testcart::readFile(save), saveBefore) << "a read changed the save";
         }
+        if (fullDisk) {
+            // The system's reason, and for a write no byte sent without its
+            // backup.
+            const QString reason = QString::fromStdString(testsupport::noSpaceReason());
+            EXPECT_FALSE(result.lines.filter(reason).isEmpty()) << told;
+            if (op.saveSize > 0) {
+                EXPECT_EQ(testcart::readFile(save), saveBefore) << "the save was written";
+            }
+            EXPECT_EQ(filesIn(work.filePath("data/kavo/backups")), QStringList()) << told;
+        }
     }
 
     static std::unique_ptr<QTemporaryDir> images_;
@@ -612,6 +658,11 @@ std::map<std::string, CleanRun> FaultMatrix::cleanRuns_;
 TEST_P(FaultMatrix, EndsHonestly) {
     const FaultCase &c = GetParam();
     const Operation &op = operation(c.operation);
+    if (c.fault == std::string(kFullDisk)) {
+        const testsupport::FullDisk disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.skipReason();
+    }
     // A position past the operation's last read or frame tests nothing: the
     // code moved, and the row's position must be measured again.
     const std::string fault = c.fault;
