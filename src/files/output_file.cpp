@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -154,8 +155,20 @@ bool OutputFile::open() {
     error_.clear();
     if (target_.empty())
         return fail("no file name");
+    destination_ = target_;
+#ifndef _WIN32
+    // A link the user keeps pointing at the file stays a link: the file it
+    // names is the one replaced, in its own folder.
+    struct stat link;
+    if (::lstat(target_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char *real = ::realpath(target_.c_str(), nullptr)) {
+            destination_ = real;
+            std::free(real);
+        }
+    }
+#endif
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        const std::string name = temporaryName(target_);
+        const std::string name = temporaryName(destination_);
 #ifdef _WIN32
         HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -181,7 +194,7 @@ bool OutputFile::open() {
         // A file the user made readable to others, or to no one, keeps that
         // when it is replaced.
         struct stat st;
-        if (existing_ == Existing::Replace && ::stat(target_.c_str(), &st) == 0 &&
+        if (existing_ == Existing::Replace && ::stat(destination_.c_str(), &st) == 0 &&
             S_ISREG(st.st_mode))
             ::fchmod(fd, st.st_mode & 07777);
 #endif
@@ -249,7 +262,7 @@ bool OutputFile::commit() {
     DWORD flags = MOVEFILE_WRITE_THROUGH;
     if (existing_ == Existing::Replace)
         flags |= MOVEFILE_REPLACE_EXISTING;
-    if (!MoveFileExA(temporary_.c_str(), target_.c_str(), flags)) {
+    if (!MoveFileExA(temporary_.c_str(), destination_.c_str(), flags)) {
         const DWORD code = GetLastError();
         nameTaken_ = existing_ == Existing::Keep &&
                      (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS);
@@ -277,9 +290,9 @@ bool OutputFile::commit() {
     }
     int renameCode = 0;
     if (existing_ == Existing::Replace)
-        renameCode = ::rename(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errno;
+        renameCode = ::rename(temporary_.c_str(), destination_.c_str()) == 0 ? 0 : errno;
     else
-        renameCode = renameWithoutReplacing(temporary_.c_str(), target_.c_str());
+        renameCode = renameWithoutReplacing(temporary_.c_str(), destination_.c_str());
     if (renameCode != 0) {
         nameTaken_ = existing_ == Existing::Keep && renameCode == EEXIST;
         fail(systemReason(renameCode));
@@ -287,7 +300,7 @@ bool OutputFile::commit() {
         return false;
     }
     temporary_.clear();
-    const int folderCode = syncFolder(target_);
+    const int folderCode = syncFolder(destination_);
     if (folderCode != 0)
         return fail(systemReason(folderCode));
     return true;

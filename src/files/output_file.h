@@ -52,6 +52,7 @@ private:
     void removeTemporary();
 
     std::string target_;
+    std::string destination_; // the target, or the file a link there names
     std::string temporary_;
     Existing existing_;
     std::string error_;

@@ -58,6 +58,20 @@ TEST_F(OutputFileTest, AFinishedFileReplacesTheOldOneAndKeepsItsMode) {
     EXPECT_EQ(namesIn(root_.path()), std::vector<std::string>{"game.sav"});
 }
 
+// A link to the file stays a link; the file it names gets the new data.
+TEST_F(OutputFileTest, ALinkToTheFileStaysALink) {
+    fs::create_directories(path("real"));
+    const fs::path real = path("real/game.gb");
+    ASSERT_TRUE(writeBytes(real, pattern(100, 1)));
+    fs::create_symlink(real, path("link.gb"));
+    std::string error;
+    ASSERT_TRUE(files::writeWholeFile(path("link.gb").string(), pattern(200, 2).data(), 200, error))
+        << error;
+    EXPECT_TRUE(fs::is_symlink(path("link.gb")));
+    EXPECT_EQ(readBytes(real), pattern(200, 2));
+    EXPECT_EQ(namesIn(path("real")), std::vector<std::string>{"game.gb"});
+}
+
 TEST_F(OutputFileTest, AFileNeverCommittedLeavesTheOldOneAndNoTrace) {
     const fs::path target = path("game.gb");
     ASSERT_TRUE(writeBytes(target, pattern(4096, 3)));
