@@ -106,7 +106,7 @@ bool inputUsable(const QString &path, qint64 largest, const QString &what) {
     const QString problem = inputFileProblem(path, largest, what);
     if (problem.isEmpty())
         return true;
-    std::fprintf(stderr, "kavo-cli: %s: %s\n", path.toLocal8Bit().constData(),
+    std::fprintf(stderr, "kavo-cli: %s: %s\n", terminalSafe(path).toLocal8Bit().constData(),
                  problem.toLocal8Bit().constData());
     return false;
 }
