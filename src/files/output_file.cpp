@@ -22,12 +22,18 @@ namespace {
 constexpr intptr_t kNoHandle = -1;
 
 // Beside the target, so that the rename stays on one file system; random,
-// so that two runs writing one name never share a temporary file.
-std::string temporaryName(const std::string &target) {
+// so that two runs writing one name never share a temporary file. short:
+// without the target's own name, for a name already as long as a folder
+// entry may be.
+std::string temporaryName(const std::string &target, bool shortName) {
     thread_local std::mt19937 random(std::random_device{}());
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".tmp-%08x", static_cast<unsigned>(random()));
-    return target + suffix;
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "%s.tmp-%08x", shortName ? ".kavo" : "",
+                  static_cast<unsigned>(random()));
+    if (!shortName)
+        return target + suffix;
+    const size_t slash = target.find_last_of("/\\");
+    return (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + suffix;
 }
 
 // How many names to try before giving up on a folder full of our own
@@ -167,8 +173,9 @@ bool OutputFile::open() {
         }
     }
 #endif
+    bool shortName = false;
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        const std::string name = temporaryName(destination_);
+        const std::string name = temporaryName(destination_, shortName);
 #ifdef _WIN32
         HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -176,6 +183,10 @@ bool OutputFile::open() {
             const DWORD code = GetLastError();
             if (code == ERROR_FILE_EXISTS)
                 continue;
+            if (code == ERROR_FILENAME_EXCED_RANGE && !shortName) {
+                shortName = true;
+                continue;
+            }
             return fail(systemReason(code));
         }
         handle_ = reinterpret_cast<intptr_t>(h);
@@ -184,6 +195,10 @@ bool OutputFile::open() {
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
+            if (errno == ENAMETOOLONG && !shortName) {
+                shortName = true;
+                continue;
+            }
             if (errno == EINTR) {
                 --attempt;
                 continue;

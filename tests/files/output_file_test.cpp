@@ -72,6 +72,17 @@ TEST_F(OutputFileTest, ALinkToTheFileStaysALink) {
     EXPECT_EQ(namesIn(path("real")), std::vector<std::string>{"game.gb"});
 }
 
+// A name as long as a folder entry may be leaves no room for a suffix: the
+// temporary file takes a short name of its own.
+TEST_F(OutputFileTest, ANameOfTheLongestLengthIsWrittenToo) {
+    const fs::path target = root_.path() / std::string(255, 'n');
+    ASSERT_TRUE(writeBytes(target, pattern(10, 1)));
+    std::string error;
+    ASSERT_TRUE(files::writeWholeFile(target.string(), pattern(20, 2).data(), 20, error)) << error;
+    EXPECT_EQ(readBytes(target), pattern(20, 2));
+    EXPECT_EQ(namesIn(root_.path()), std::vector<std::string>{std::string(255, 'n')});
+}
+
 TEST_F(OutputFileTest, AFileNeverCommittedLeavesTheOldOneAndNoTrace) {
     const fs::path target = path("game.gb");
     ASSERT_TRUE(writeBytes(target, pattern(4096, 3)));
