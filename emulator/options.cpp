@@ -5,10 +5,27 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 namespace board {
 
 namespace {
+
+// Out of the foreground the board leaves its starting folder for "/", and
+// writes the save file only when it is unmounted: a relative name would
+// then land in "/". Every file is named from where the board was started.
+bool makeAbsolute(std::string &path, std::string &error) {
+    if (path.empty() || path.front() == '/')
+        return true;
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
+    if (failed) {
+        error = path + ": " + failed.message();
+        return false;
+    }
+    path = absolute.string();
+    return true;
+}
 
 bool parseNumber(const std::string &text, uint64_t &value) {
     if (text.empty() || text[0] == '-')
@@ -323,7 +340,8 @@ bool parseOptions(const std::vector<std::string> &args, Options &options, std::s
         error = "--save needs a save memory: --save-type none has none";
         return false;
     }
-    return true;
+    return makeAbsolute(options.romPath, error) && makeAbsolute(options.savePath, error) &&
+           makeAbsolute(options.logPath, error);
 }
 
 bool makeSlot(const Options &options, Clock clock, Slot &slot, std::string &error) {

@@ -14,6 +14,7 @@ set(src ${SOURCE_DIR}/src)
 
 # Layer of the includer, then the layers it must not reach. "qt" stands for
 # any Qt header (<Q...>), "emulator" for the board model in emulator/.
+set(forbidden_files qt device cart preview script worker session ui app cli emulator)
 set(forbidden_device qt emulator)
 set(forbidden_cart device worker ui app emulator)
 set(forbidden_preview device cart script worker session ui app cli emulator)

@@ -187,6 +187,8 @@
     <message>
         <source>The write could not be recorded: %1</source>
         <translation>无法记录此次写入：%1</translation>
+        <source>%1: The file has %2 bytes; no cartridge ROM is larger than %3 bytes.</source>
+        <translation>%1: 文件有 %2 字节；没有任何卡带 ROM 大于 %3 字节。</translation>
     </message>
 </context>
 <context>

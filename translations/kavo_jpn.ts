@@ -187,6 +187,8 @@
     <message>
         <source>The write could not be recorded: %1</source>
         <translation>書き込みを記録できませんでした：%1</translation>
+        <source>%1: The file has %2 bytes; no cartridge ROM is larger than %3 bytes.</source>
+        <translation>%1: ファイルは %2 バイトです。%3 バイトより大きいカートリッジ ROM はありません。</translation>
     </message>
 </context>
 <context>

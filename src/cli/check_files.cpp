@@ -3,17 +3,13 @@
 #include "cart/dump_check.h"
 #include "cart/game_database.h"
 #include "cart/header_logos.h"
+#include "cli/input_files.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cstring>
 #include <vector>
 
 namespace {
-
-// A GBA image is at most 32 MiB; a larger file is no dump, and reading it
-// whole would only cost memory.
-constexpr qint64 kLargestImage = qint64{32} << 20;
 
 bool hasLogo(const std::vector<uint8_t> &image, size_t offset, const uint8_t *logo, size_t size) {
     return image.size() >= offset + size && std::memcmp(image.data() + offset, logo, size) == 0;
@@ -31,26 +27,15 @@ bool looksGba(const std::vector<uint8_t> &image, const QString &fileName) {
 
 // The image, or an empty vector with reason set.
 std::vector<uint8_t> readImage(const QString &fileName, QString &reason) {
-    const QFileInfo info(fileName);
-    if (!info.exists()) {
-        reason = QStringLiteral("no such file");
+    reason = inputFileProblem(fileName, kLargestRomFile, QStringLiteral("ROM image"));
+    if (!reason.isEmpty())
         return {};
-    }
-    // A FIFO or device would block or never end; only a plain file is a dump.
-    if (!info.isFile()) {
-        reason = QStringLiteral("not a regular file");
-        return {};
-    }
-    if (info.size() > kLargestImage) {
-        reason = QStringLiteral("larger than 32 MiB, not a ROM image");
-        return {};
-    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         reason = file.errorString();
         return {};
     }
-    const QByteArray bytes = file.read(kLargestImage + 1);
+    const QByteArray bytes = file.read(kLargestRomFile + 1);
     if (file.error() != QFileDevice::NoError) {
         reason = file.errorString();
         return {};

@@ -3,6 +3,7 @@
 // the log goes to stdout as plain text, progress to a terminal on stderr.
 #include "cli/check_files.h"
 #include "cli/cli_options.h"
+#include "cli/input_files.h"
 #include "cli/log_text.h"
 #include "cli/picture_commands.h"
 #include "cli/progress_meter.h"
@@ -102,6 +103,17 @@ int usageError(const QString &message) {
     std::fprintf(stderr, "kavo-cli: %s\nRun 'kavo-cli --help' for usage.\n",
                  message.toLocal8Bit().constData());
     return ExitUsage;
+}
+
+// A file argument that cannot be read ends the command before anything is
+// done with it, the board included.
+bool inputUsable(const QString &path, qint64 largest, const QString &what) {
+    const QString problem = inputFileProblem(path, largest, what);
+    if (problem.isEmpty())
+        return true;
+    std::fprintf(stderr, "kavo-cli: %s: %s\n", terminalSafe(path).toLocal8Bit().constData(),
+                 problem.toLocal8Bit().constData());
+    return false;
 }
 
 // One line per backup: path, size in bytes, when it was taken, the
@@ -302,10 +314,12 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
         meter.finish();
         if (err == 1) {
             out.line(mainTabText(">Success!"));
-            // The dump is complete and kept whatever the preview shows.
-            if (request.previewPng)
-                writeBootPreview(request.fileName, *request.previewPng,
-                                 [&out](const QString &text) { out.line(text); });
+            // The dump is complete and kept whatever the preview shows; a
+            // picture asked for and not written still fails the command.
+            if (request.previewPng &&
+                !writeBootPreview(request.fileName, *request.previewPng,
+                                  [&out](const QString &text) { out.line(text); }))
+                err = 0;
         } else if (err == 0)
             out.line(mainTabText(">Operation failure."));
         out.line(QStringLiteral("<hr><br>"));
@@ -363,8 +377,13 @@ int main(int argc, char *argv[]) {
             std::fputs(text.toLocal8Bit().constData(), stdout);
             std::fputc('\n', stdout);
         };
-        if (request.command == CliCommand::CameraPhotos)
+        if (request.command == CliCommand::CameraPhotos) {
+            if (!inputUsable(request.fileName, kAnySize, QStringLiteral("camera save")))
+                return ExitFailure;
             return runCameraPhotos(request.fileName, request.secondFile, request.scale, print);
+        }
+        if (!inputUsable(request.fileName, kLargestRomFile, QStringLiteral("ROM image")))
+            return ExitFailure;
         return writeBootPreview(request.fileName, request.secondFile, print) ? ExitSuccess
                                                                              : ExitFailure;
     }
@@ -383,6 +402,11 @@ int main(int argc, char *argv[]) {
         KnownGoodFile listFile;
         KnownGoodList list = builtinKnownGoodList();
         if (request.knownGoodList) {
+            const QString unusable = inputFileProblem(*request.knownGoodList, kLargestListFile,
+                                                      QStringLiteral("known-good list"));
+            if (!unusable.isEmpty())
+                return usageError(
+                    QStringLiteral("--list: %1: %2").arg(*request.knownGoodList, unusable));
             std::string problem;
             if (!listFile.load(request.knownGoodList->toStdString(), problem))
                 return usageError(QStringLiteral("--list: ") + QString::fromStdString(problem));
@@ -414,6 +438,15 @@ int main(int argc, char *argv[]) {
         std::signal(SIGTERM, onStopSignal);
         return runSaveProbe(out);
     }
+
+    // Only a regular file is sent to a cartridge; a ROM no cartridge can
+    // hold is refused before the board is touched.
+    if (request.command == CliCommand::WriteSave &&
+        !inputUsable(request.fileName, kAnySize, QStringLiteral("save")))
+        return ExitFailure;
+    if (request.command == CliCommand::Flash &&
+        !inputUsable(request.fileName, kLargestRomFile, QStringLiteral("ROM image")))
+        return ExitFailure;
 
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);

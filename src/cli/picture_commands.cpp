@@ -1,12 +1,14 @@
 // Built into the picture module (picture_module.h), not into kavo-cli.
 #include "cli/picture_module.h"
 
+#include "cli/input_files.h"
+#include "files/output_file.h"
 #include "preview/boot_preview.h"
 #include "preview/camera_photos.h"
 #include "preview/frame_check.h"
 
+#include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 #include <cstdio>
 
 namespace {
@@ -29,6 +31,11 @@ int cameraPhotos(const QString &savePath, const QString &dir, int scale, const L
 }
 
 bool bootPreview(const QString &romPath, const QString &pngPath, const LineSink &out) {
+    const QString problem = inputFileProblem(romPath, kLargestRomFile, QStringLiteral("ROM image"));
+    if (!problem.isEmpty()) {
+        out(QStringLiteral("Boot preview: cannot read %1: %2").arg(romPath, problem));
+        return false;
+    }
     QFile file(romPath);
     if (!file.open(QIODevice::ReadOnly)) {
         out(QStringLiteral("Boot preview: cannot read %1: %2").arg(romPath, file.errorString()));
@@ -41,9 +48,14 @@ bool bootPreview(const QString &romPath, const QString &pngPath, const LineSink 
         out(QStringLiteral("Boot preview: %1").arg(error));
         return false;
     }
-    QSaveFile png(pngPath);
-    if (!png.open(QIODevice::WriteOnly) || !frame.save(&png, "PNG") || !png.commit()) {
-        out(QStringLiteral("Boot preview: cannot write %1: %2").arg(pngPath, png.errorString()));
+    QByteArray png;
+    QBuffer encoded(&png);
+    std::string reason = QFile::encodeName(pngPath).toStdString() + ": the picture cannot be made";
+    if (!encoded.open(QIODevice::WriteOnly) || !frame.save(&encoded, "PNG") ||
+        !files::writeWholeFile(QFile::encodeName(pngPath).toStdString(), png.constData(),
+                               static_cast<size_t>(png.size()), reason)) {
+        out(QStringLiteral("Boot preview: cannot write %1")
+                .arg(QString::fromLocal8Bit(reason.c_str())));
         return false;
     }
     out(QStringLiteral("Boot preview: %1").arg(pngPath));

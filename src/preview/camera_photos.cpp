@@ -1,8 +1,11 @@
 #include "preview/camera_photos.h"
 
+#include "files/output_file.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace camera {
@@ -97,6 +100,12 @@ QImage scaledPhoto(const QImage &photo, int factor) {
 bool exportAlbum(const QString &savePath, const QString &dir, int factor, QStringList &written,
                  QString &error) {
     written.clear();
+    // A FIFO would block and a device never end; a save is a plain file.
+    const QFileInfo info(savePath);
+    if (info.exists() && !info.isFile()) {
+        error = QStringLiteral("cannot read %1: not a regular file").arg(savePath);
+        return false;
+    }
     QFile file(savePath);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("cannot read %1: %2").arg(savePath, file.errorString());
@@ -117,10 +126,17 @@ bool exportAlbum(const QString &savePath, const QString &dir, int factor, QStrin
         const Photo &photo = photos[i];
         const QString path = QDir(dir).filePath(
             QStringLiteral("photo-%1.png").arg(static_cast<int>(i) + 1, 2, 10, QLatin1Char('0')));
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) ||
-            !scaledPhoto(photo.image, factor).save(&out, "PNG") || !out.commit()) {
-            error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
+        QByteArray png;
+        QBuffer encoded(&png);
+        if (!encoded.open(QIODevice::WriteOnly) ||
+            !scaledPhoto(photo.image, factor).save(&encoded, "PNG")) {
+            error = QStringLiteral("cannot make the picture for %1").arg(path);
+            return false;
+        }
+        std::string reason;
+        if (!files::writeWholeFile(QFile::encodeName(path).toStdString(), png.constData(),
+                                   static_cast<size_t>(png.size()), reason)) {
+            error = QStringLiteral("cannot write %1").arg(QString::fromLocal8Bit(reason.c_str()));
             return false;
         }
         written << path;

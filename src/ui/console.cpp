@@ -1,16 +1,18 @@
 #include "ui/console.h"
 
+#include "files/output_file.h"
+
 #include <QAction>
 #include <QBrush>
 #include <QColor>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFont>
 #include <QMenu>
 #include <QPalette>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QString>
 #include <QTextBlock>
@@ -76,12 +78,13 @@ bool isWarningLine(const QString &text) {
 }
 
 bool Console::saveLog(const QString &path, QString *errorText) const {
-    QSaveFile file(path);
     const QByteArray text = toPlainText().toUtf8() + '\n';
-    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+    std::string error;
+    if (files::writeWholeFile(QFile::encodeName(path).toStdString(), text.constData(),
+                              static_cast<size_t>(text.size()), error))
         return true;
     if (errorText)
-        *errorText = file.errorString();
+        *errorText = QString::fromLocal8Bit(error.c_str());
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "device/bus_access.h"
 #include "device/device_link.h"
 #include "device/write_cipher.h"
+#include "files/output_file.h"
 #include "script/runner.h"
 #include "worker/digest_thread.h"
 #include "worker/save_clock.h"
@@ -16,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
 #include <limits>
@@ -150,6 +150,30 @@ QString unusablePath(const QString &path) {
     return {};
 }
 
+// The largest cartridge ROM (GBA) is 32 MiB: a larger file is no ROM image,
+// and reading it whole would only cost memory.
+constexpr qint64 kLargestRomFile = qint64{32} << 20;
+
+// Checked before the board is touched: an input that cannot be a ROM or a
+// save ends the run with nothing sent. Empty when the file may be read (a
+// missing file is left to the open to report).
+QString unusableInput(FamicomThread *worker) {
+    const QString refused = unusablePath(worker->fileName);
+    if (!refused.isEmpty()) {
+        return refused;
+    }
+    const bool flashWrite = worker->operation == OpGbFlashRom || worker->operation == OpGbaFlashRom;
+    const QFileInfo info(worker->fileName);
+    if (flashWrite && info.size() > kLargestRomFile) {
+        return FamicomThread::tr("%1: The file has %2 bytes; no cartridge ROM is larger than %3 "
+                                 "bytes.")
+            .arg(worker->fileName)
+            .arg(info.size())
+            .arg(kLargestRomFile);
+    }
+    return {};
+}
+
 bool isSaveWrite(int operation) {
     return operation == OpGbWriteSave || operation == OpGbaWriteSave;
 }
@@ -206,19 +230,20 @@ void saveFileError(FamicomThread *worker, const QString &reason) {
     emit worker->log(reason);
 }
 
-// Through a temporary file renamed over the target only when complete, so
-// a failed write never damages a file that was there before. Opened before
-// the cartridge is read: a target that cannot be written fails at once,
-// not after a long dump.
-std::unique_ptr<QSaveFile> openOutput(FamicomThread *worker) {
+// Through a temporary file renamed over the target only when complete and
+// on the disk, so a failed write, a full disk among them, never damages a
+// file that was there before. Opened before the cartridge is read: a target
+// that cannot be written fails at once, not after a long dump.
+std::unique_ptr<files::OutputFile> openOutput(FamicomThread *worker) {
     const QString refused = unusablePath(worker->fileName);
     if (!refused.isEmpty()) {
         saveFileError(worker, refused);
         return nullptr;
     }
-    auto file = std::make_unique<QSaveFile>(worker->fileName);
-    if (!file->open(QIODevice::WriteOnly)) {
-        saveFileError(worker, worker->fileName + ": " + file->errorString());
+    auto file =
+        std::make_unique<files::OutputFile>(QFile::encodeName(worker->fileName).toStdString());
+    if (!file->open()) {
+        saveFileError(worker, QString::fromLocal8Bit(file->error().c_str()));
         return nullptr;
     }
     return file;
@@ -226,11 +251,10 @@ std::unique_ptr<QSaveFile> openOutput(FamicomThread *worker) {
 
 // written: the bytes at the buffer's start already written while the reads
 // came in; the rest goes now.
-bool writeOutput(FamicomThread *worker, QSaveFile &file, size_t written) {
-    const auto size = static_cast<qint64>(worker->buffer.size() - written);
-    if (file.write(reinterpret_cast<const char *>(worker->buffer.data() + written), size) != size ||
+bool writeOutput(FamicomThread *worker, files::OutputFile &file, size_t written) {
+    if (!file.write(worker->buffer.data() + written, worker->buffer.size() - written) ||
         !file.commit()) {
-        saveFileError(worker, worker->fileName + ": " + file.errorString());
+        saveFileError(worker, QString::fromLocal8Bit(file.error().c_str()));
         return false;
     }
     return true;
@@ -254,6 +278,15 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     // that has just done both for this operation says so, once.
     const bool boardReady = worker->boardReady;
     worker->boardReady = false;
+    if (readsInputFile(worker->operation)) {
+        const QString refused = unusableInput(worker);
+        if (!refused.isEmpty()) {
+            emit worker->log(FamicomThread::tr("Read file :") + worker->fileName);
+            emit worker->log(FamicomThread::tr("Open File error."));
+            emit worker->log(refused);
+            return false;
+        }
+    }
     if (boardReady) {
         if (worker->operation > OpGbWriteSave) {
             chooseSaveMode(worker);
@@ -285,7 +318,7 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
         return false;
     }
     prepareSaveClock(worker);
-    std::unique_ptr<QSaveFile> output;
+    std::unique_ptr<files::OutputFile> output;
     if (writesOutputFile(worker->operation)) {
         output = openOutput(worker);
         if (!output) {
@@ -299,17 +332,15 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     // block. Nothing changes a ROM image after its reads. A read out of
     // order (no script of ours makes one) leaves both behind: the rest of
     // the file is then written at the end and the checks go over the
-    // finished image. A write that fails here leaves the file in error, and
-    // its commit at the end reports it.
+    // finished image. A write that fails here (a full disk) is remembered by
+    // the file, and its commit at the end reports it.
     std::unique_ptr<DigestThread> digests;
     size_t written = 0;
     if (romDump) {
         digests = std::make_unique<DigestThread>(worker->buffer.data());
         worker->received = [worker, &digests, &output, &written](size_t from, size_t size) {
             const uint8_t *data = worker->buffer.data() + from;
-            if (from == written &&
-                output->write(reinterpret_cast<const char *>(data), static_cast<qint64>(size)) ==
-                    static_cast<qint64>(size)) {
+            if (from == written && output->write(data, size)) {
                 written += size;
             }
             digests->add(from, size);

@@ -1,5 +1,6 @@
 #include "worker/save_vault.h"
 
+#include "files/output_file.h"
 #include "script/runner.h"
 #include "worker/famicom_thread.h"
 
@@ -9,13 +10,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -50,52 +44,22 @@ QString backupFileName(const BackupOwner &owner, const QDateTime &taken, int seq
     return file + QStringLiteral(".sav");
 }
 
-// Until the data are on the disk, a crash or a pulled plug during the write
-// that follows could leave neither the old save nor its copy.
-bool syncToDisk(QFile &file) {
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    return fsync(file.handle()) == 0;
-#endif
-}
-
-// The new directory entry, too; where a folder cannot be opened or synced
-// (not every system allows it) the file's own sync is all there is.
-void syncFolder(const QString &folder) {
-#ifndef Q_OS_WIN
-    const QByteArray path = QFile::encodeName(folder);
-    const int fd = open(path.constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-#else
-    Q_UNUSED(folder)
-#endif
-}
-
 // Creates the file only when no file of that name exists; false with error
-// set when it exists (error empty) or cannot be created or written.
+// set when it exists (error empty) or cannot be created or written. The data
+// are on the disk before this returns: a crash or a pulled plug during the
+// write that follows must leave the copy. Written whole under a temporary
+// name first, so a full disk never leaves a backup that is only part of one.
 bool writeNewFile(const QString &path, const QByteArray &data, QString &error) {
-    QFile file(path);
-    if (file.exists())
+    if (QFileInfo::exists(path))
         return false;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        // Another run may have taken the name in the meantime.
-        if (!QFileInfo::exists(path))
-            error = path + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    const bool written = file.write(data) == data.size() && file.flush() && syncToDisk(file);
-    if (!written) {
-        error = path + QStringLiteral(": ") + file.errorString();
-        file.close();
-        file.remove();
-        return false;
-    }
-    file.close();
-    return true;
+    files::OutputFile file(QFile::encodeName(path).toStdString(), files::Existing::Keep);
+    if (file.open() && file.write(data.constData(), static_cast<size_t>(data.size())) &&
+        file.commit())
+        return true;
+    // Another run may have taken the name in the meantime.
+    if (!file.nameTaken())
+        error = QString::fromLocal8Bit(file.error().c_str());
+    return false;
 }
 
 bool olderFirst(const StoredBackup &a, const StoredBackup &b) {
@@ -214,7 +178,6 @@ StoreOutcome storeBackup(const QString &folder, const BackupOwner &owner, const 
         outcome.error = folder + QStringLiteral(": no free backup name for this second");
         return outcome;
     }
-    syncFolder(folder);
 
     // Only this cartridge's: another cartridge of the same title, and the
     // backups named before identities were kept, are not its to remove.

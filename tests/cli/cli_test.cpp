@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 #include <zlib.h>
@@ -452,6 +453,84 @@ TEST_F(Cli, WriteSaveKeepsTheSaveItReplacesAndWritingTheBackupRestoresIt) {
         for (const QString &file : backupFiles())
             QFile::remove(backupFolder() + "/" + file);
     }
+}
+
+// The drive letters name the board's drives only: "f:game.sav" given on the
+// command line is the file of that name in the current folder, never
+// game.sav in the folder drive F stands for.
+TEST_F(Cli, AFileNameWithADriveLetterIsAFileOfThisSystem) {
+    const std::vector<uint8_t> old = testcart::buildSaveImage(32768, 41);
+    const std::vector<uint8_t> meant = testcart::buildSaveImage(32768, 42);
+    const std::vector<uint8_t> elsewhere = testcart::buildSaveImage(32768, 43);
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("here") && QDir(dir_.path()).mkpath("drive-f"));
+    write("here/f:game.sav", meant);
+    write("drive-f/game.sav", elsewhere);
+    write("board.sav", old);
+    testcart::BoardMount board({"--gb", write("cart.gb", gbCart()), "--save", path("board.sav")});
+    const std::string drives = board.drivesEntry('E') + ";F=" + path("drive-f");
+
+    const CliResult result = testsupport::runCliProcess(
+        KAVO_CLI_PATH,
+        {"write-save", "f:game.sav", "--system", "gb", "--mbc", "MBC5", "--ram-size", "32768"},
+        drives, QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")),
+        QString::fromStdString(path("here")));
+    EXPECT_EQ(result.exitCode, 0) << describe(result);
+    EXPECT_TRUE(result.lines().contains("Read file :f:game.sav")) << describe(result);
+    EXPECT_EQ(board.unmount(), "");
+    const std::vector<uint8_t> cartridge = testcart::readFile(path("board.sav"));
+    EXPECT_NE(cartridge, elsewhere) << "drive F's game.sav reached the cartridge";
+    EXPECT_EQ(cartridge, meant);
+}
+
+// Only regular files are read, none larger than what it can be: a device
+// never ends, a FIFO blocks, a folder reads as nothing. Each is named for
+// what it is, at once, before anything else is done.
+TEST_F(Cli, FileArgumentsMustBeRegularFilesOfASaneSize) {
+    const QString folder = dir_.filePath("folder");
+    const QString fifo = dir_.filePath("pipe");
+    const QString huge = dir_.filePath("huge.gb");
+    const QString rom = QString::fromStdString(write("small.gb", gbCart()));
+    const QString png = dir_.filePath("out.png");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QFile sparse(huge);
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize((qint64{32} << 20) + 1));
+    sparse.close();
+    const QString device = "a device, not a regular file";
+    const QString pipe = "a named pipe (FIFO), not a regular file";
+    const QString tooLarge = "33554433 bytes, larger than any ROM image (at most 32 MiB)";
+    const QStringList saveOptions = {"--system", "gb", "--mbc", "MBC5", "--ram-size", "32768"};
+    const QStringList romOptions = {"--system", "gb", "--mbc", "MBC5", "--rom-size", "262144"};
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        bool onStderr;
+        QString text;
+    } cases[] = {
+        {{"preview", "/dev/zero", png}, 1, true, "kavo-cli: /dev/zero: " + device},
+        {{"preview", folder, png}, 1, true, "kavo-cli: " + folder + ": a folder, not a file"},
+        {{"preview", huge, png}, 1, true, "kavo-cli: " + huge + ": " + tooLarge},
+        {{"check", rom, "--list", "/dev/zero"}, 2, true, "kavo-cli: --list: /dev/zero: " + device},
+        {{"check", rom, "--list", folder},
+         2,
+         true,
+         "kavo-cli: --list: " + folder + ": a folder, not a file"},
+        {{"check", "/dev/zero"}, 1, false, "Can not read the file: " + device},
+        {{"check", fifo}, 1, false, "Can not read the file: " + pipe},
+        {{"check", huge}, 1, false, "Can not read the file: " + tooLarge},
+        {{"camera-photos", fifo, folder}, 1, true, "kavo-cli: " + fifo + ": " + pipe},
+        {QStringList{"write-save", "/dev/zero"} + saveOptions, 1, true,
+         "kavo-cli: /dev/zero: " + device},
+        {QStringList{"write-save", fifo} + saveOptions, 1, true, "kavo-cli: " + fifo + ": " + pipe},
+        {QStringList{"flash", huge} + romOptions, 1, true, "kavo-cli: " + huge + ": " + tooLarge},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CliResult result = runCli(c.arguments, "");
+        EXPECT_EQ(result.exitCode, c.exitCode) << describe(result);
+        EXPECT_TRUE((c.onStderr ? result.err : result.out).contains(c.text)) << describe(result);
+    }
+    EXPECT_FALSE(QFile::exists(png));
 }
 
 // A save that cannot be read whole is not backed up, and then not written:

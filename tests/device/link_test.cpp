@@ -191,6 +191,31 @@ TEST_F(WholeFiles, WriteReplacesAndInputReadsBack) {
     EXPECT_EQ(writeWholeFile(root_.path().c_str(), data.data(), 10), 0) << "a directory";
 }
 
+// A user's file is named as the system names it: with drive F in the list,
+// "f:game.sav" is still the file of that name in the current folder, and a
+// drive path names none of the user's files.
+TEST_F(WholeFiles, InputNamesAreNeverTranslatedThroughDriveLetters) {
+    const fs::path driveF = makeDriveDir(root_.path(), "drive-f", true);
+    ASSERT_TRUE(writeBytes(driveF / "game.sav", Bytes(64, 0xEE)));
+    const fs::path here = root_.path() / "here";
+    fs::create_directories(here);
+    ASSERT_TRUE(writeBytes(here / "f:game.sav", pattern(64, 7)));
+    setenv("KAVO_DRIVES", ("F=" + driveF.string()).c_str(), 1);
+    const fs::path before = fs::current_path();
+    fs::current_path(here);
+
+    InputFile *in = openInputFile("f:game.sav");
+    Bytes got(64, 0);
+    const int read = in != nullptr ? readInputFile(in, got.data(), 64) : 0;
+    closeInputFile(in);
+    InputFile *drivePath = openInputFile("F:\\game.sav");
+    closeInputFile(drivePath);
+    fs::current_path(before);
+    EXPECT_EQ(read, 64);
+    EXPECT_EQ(got, pattern(64, 7)) << "read drive F's game.sav";
+    EXPECT_EQ(drivePath, nullptr);
+}
+
 // The board keeps the place where it was found: letters are names for the
 // user, recomputed from the mounts on every scan, and must not carry
 // commands to whatever disk takes the board's letter later.

@@ -15,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -188,6 +189,61 @@ std::vector<uint8_t> joined(const std::vector<std::vector<uint8_t>> &frames) {
 }
 
 } // namespace
+
+// Without -f the board goes to the background, and its working folder
+// becomes "/": a save named relative to where it was started must still be
+// written there, not at the root.
+TEST(FuseBoard, ABoardInTheBackgroundWritesItsSaveWhereItWasStarted) {
+    char dir[] = "/tmp/kavo-fuse-background-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string folder = dir;
+    const std::string mountPoint = folder + "/mnt";
+    ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
+    testcart::GbCartSpec spec;
+    spec.cartType = 0x1B;
+    spec.romSizeCode = 1;
+    spec.ramSizeCode = 2;
+    ASSERT_TRUE(testcart::writeFile(folder + "/cart.gb", testcart::buildGbRom(spec)));
+    const std::string saveName = "background-" + std::to_string(::getpid()) + ".sav";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (::chdir(dir) != 0 || null < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0)
+            ::_exit(126);
+        ::execl(KAVO_BOARD_PATH, "kavo-board", "mnt", "--gb", "cart.gb", "--save", saveName.c_str(),
+                static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // The foreground process ends once the board is mounted and running.
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    std::vector<uint8_t> ramWrite(kFrameSize, 0);
+    ramWrite[kFrameGroupOffset] = GroupGb;
+    ramWrite[kFrameCodeOffset] = CmdGbRamWrite;
+    ramWrite[kGbAddressOffset + 1] = 0xA0;
+    ramWrite[kGbLengthOffset] = 1;
+    ramWrite[kGbDataOffset] = 0x5A;
+    stampFrame(ramWrite.data());
+    writeCommands(mountPoint + "/CMD.CMD",
+                  {frame(GroupBoard, CmdSelectGb), frame(GroupGb, CmdGbInit),
+                   frame(GroupGb, CmdGbBusWrite, 0x0000, 0x0A), ramWrite});
+    const std::vector<uint8_t> saved = testcart::readFile(folder + "/" + saveName);
+    const bool atRoot = ::access(("/" + saveName).c_str(), F_OK) == 0;
+    std::remove(("/" + saveName).c_str());
+    EXPECT_EQ(std::system(("fusermount3 -u " + mountPoint).c_str()), 0);
+
+    EXPECT_FALSE(atRoot) << "the save was written to /" << saveName;
+    ASSERT_EQ(saved.size(), 0x2000u);
+    EXPECT_EQ(saved[0], 0x5A);
+    std::remove((folder + "/" + saveName).c_str());
+    std::remove((folder + "/cart.gb").c_str());
+    ::rmdir(mountPoint.c_str());
+    ::rmdir(dir);
+}
 
 TEST(FuseBoard, RequireSyncActsOnlyOnDataTheDeviceWouldHaveSeen) {
     LoggedMount m({"--require-sync"});

@@ -110,3 +110,37 @@ TEST(BoardOptionsLine, CartridgeVariantsAreBuiltFromTheLine) {
     std::remove(romPath.c_str());
     rmdir(dir);
 }
+
+// Out of the foreground the board works from "/", and it writes the save
+// file when it is unmounted: every file is named from where it was started.
+TEST(BoardOptionsLine, FileNamesAreTakenFromTheStartingFolder) {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string here = std::string(cwd) + "/";
+    const struct {
+        std::vector<std::string> line;
+        std::string board::Options::*field;
+        std::string expected;
+    } cases[] = {
+        {{"m", "--gb", "cart.gb", "--save", "game.sav"},
+         &board::Options::savePath,
+         here + "game.sav"},
+        {{"m", "--gb", "sub/cart.gb"}, &board::Options::romPath, here + "sub/cart.gb"},
+        {{"m", "--gba", "../a.gba", "--save-type", "sram"},
+         &board::Options::romPath,
+         here + "../a.gba"},
+        {{"m", "--gb-flash", "32K", "--flash-width", "8", "--rom", "f.gb"},
+         &board::Options::romPath,
+         here + "f.gb"},
+        {{"m", "--empty", "--log", "board.log"}, &board::Options::logPath, here + "board.log"},
+        {{"m", "--gb", "/abs/cart.gb", "--save", "/abs/game.sav"},
+         &board::Options::savePath,
+         "/abs/game.sav"},
+    };
+    for (const auto &c : cases) {
+        board::Options o;
+        std::string error;
+        ASSERT_TRUE(board::parseOptions(c.line, o, error)) << error;
+        EXPECT_EQ(o.*c.field, c.expected) << c.line[1] << " " << c.line[2];
+    }
+}

@@ -4,6 +4,7 @@
 #include "board_mount.h"
 #include "cart_builder.h"
 #include "cli_process.h"
+#include "full_disk.h"
 #include "preview/boot_preview.h"
 #include "preview/camera_photos.h"
 #include "test_roms.h"
@@ -98,17 +99,18 @@ TEST_F(PictureCli, DumpWritesItsBootPreview) {
     testcart::BoardMount board({"--gb", romPath});
     CliResult dump = runCli({"dump-rom", path("dump.gb"), "--auto", "--preview", path("boot.png")},
                             board.drivesEntry());
-    ASSERT_EQ(dump.exitCode, 0) << describe(dump);
     EXPECT_EQ(testcart::readFile(path("dump.gb").toStdString()), rom);
     EXPECT_FALSE(dump.out.contains(kNoPicture)) << describe(dump);
     if (!preview::bootPreviewBuiltIn()) {
-        // Without the emulator core the dump still succeeds, and says why
-        // there is no picture.
+        // Without the emulator core the dump is kept and says why there is
+        // no picture; the picture asked for is missing, so the command fails.
+        EXPECT_EQ(dump.exitCode, 1) << describe(dump);
         EXPECT_TRUE(dump.out.contains("Boot preview: this build has no boot preview"))
             << describe(dump);
         EXPECT_FALSE(QFile::exists(path("boot.png")));
         return;
     }
+    ASSERT_EQ(dump.exitCode, 0) << describe(dump);
     EXPECT_TRUE(dump.out.contains("Boot preview: " + path("boot.png"))) << describe(dump);
     QString error;
     const QImage expected = preview::runBootPreview(bytes(rom), preview::kBootFrames, error);
@@ -196,6 +198,56 @@ TEST_F(PictureCli, CheckWritesThePreviewOfKnownAndUnknownDumps) {
                                    "--preview", path("missing-dir/p.png")});
     EXPECT_EQ(unwritable.exitCode, 1) << describe(unwritable);
     EXPECT_TRUE(unwritable.out.contains("Boot preview: cannot write")) << describe(unwritable);
+}
+
+// Pictures asked for on a disk with no room left: each older picture stays
+// byte for byte, and the command fails with the system's reason, an extra
+// such as dump-rom's --preview too.
+TEST_F(PictureCli, PicturesOntoAFullDiskFailAndKeepTheOlderOnes) {
+    testsupport::FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason();
+    const QString noSpace = QString::fromStdString(testsupport::noSpaceReason());
+    std::vector<uint8_t> everySlot(30);
+    for (int i = 0; i < 30; ++i)
+        everySlot[i] = static_cast<uint8_t>(i);
+    ASSERT_TRUE(testcart::writeFile(path("camera.sav").toStdString(),
+                                    testcart::buildCameraSave(everySlot)));
+    const std::vector<uint8_t> rom = testcart::buildGbPictureRom(0x55, 0x33, 0x19, 0x01);
+    ASSERT_TRUE(testcart::writeFile(path("stripes.gb").toStdString(), rom));
+    const QDir full(QString::fromStdString(disk.dir()));
+    ASSERT_TRUE(full.mkpath("photos"));
+    const std::vector<uint8_t> olderPhoto = testcart::buildSaveImage(600, 1);
+    const std::vector<uint8_t> olderPreview = testcart::buildSaveImage(700, 2);
+    ASSERT_TRUE(testcart::writeFile(disk.path("photos/photo-01.png"), olderPhoto));
+    ASSERT_TRUE(testcart::writeFile(disk.path("boot.png"), olderPreview));
+    ASSERT_TRUE(disk.fill());
+
+    const CliResult photos = runCli({"camera-photos", path("camera.sav"), full.filePath("photos")});
+    EXPECT_EQ(photos.exitCode, 1) << describe(photos);
+    EXPECT_TRUE(photos.err.contains(full.filePath("photos/photo-01.png") + ": " + noSpace))
+        << describe(photos);
+    EXPECT_EQ(testcart::readFile(disk.path("photos/photo-01.png")), olderPhoto);
+    EXPECT_EQ(QDir(full.filePath("photos")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"photo-01.png"});
+
+    if (!preview::bootPreviewBuiltIn())
+        return;
+    const CliResult standalone = runCli({"preview", path("stripes.gb"), full.filePath("boot.png")});
+    EXPECT_EQ(standalone.exitCode, 1) << describe(standalone);
+    EXPECT_TRUE(standalone.out.contains(full.filePath("boot.png") + ": " + noSpace))
+        << describe(standalone);
+
+    testcart::BoardMount board({"--gb", path("stripes.gb").toStdString()});
+    const CliResult dump =
+        runCli({"dump-rom", path("dump.gb"), "--auto", "--preview", full.filePath("boot.png")},
+               board.drivesEntry());
+    EXPECT_EQ(dump.exitCode, 1) << describe(dump);
+    EXPECT_EQ(testcart::readFile(path("dump.gb").toStdString()), rom) << "the dump is kept";
+    EXPECT_TRUE(dump.out.contains(full.filePath("boot.png") + ": " + noSpace)) << describe(dump);
+    EXPECT_EQ(testcart::readFile(disk.path("boot.png")), olderPreview);
+    EXPECT_EQ(full.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({".filler", "boot.png"}));
 }
 
 TEST_F(PictureCli, CameraPhotosRefusesWhatIsNotACameraSave) {

@@ -8,9 +8,11 @@
 // never ends, no output file made or damaged and no temporary file left
 // behind. The one exception is a fault that cost the run nothing it needed;
 // then it succeeds, and the data must be right. A killed run can say
-// nothing; the next Info must say it for it.
+// nothing; the next Info must say it for it. The user's own disk is part
+// of the matrix too: a full one is a failure that costs no file.
 #include "board_mount.h"
 #include "cart_builder.h"
+#include "full_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -190,12 +192,16 @@ enum class Ends {
 // where the run was and why it failed.
 struct FaultCase {
     const char *operation;
-    const char *fault; // the kavo-board option
+    const char *fault; // the kavo-board option, or kFullDisk
     int n;             // its value; -1 for a switch
     QStringList account;
     Ends ends = Ends::Failure;
     bool cancelAtErase = false; // the user presses Ctrl+C once the erase starts
 };
+
+// Not a board fault: the user's folder, and the data folder a save write's
+// backup goes to, are on a file system with no room left. The board works.
+constexpr char kFullDisk[] = "full-disk";
 
 const QString kReadError = "AN ERROR HAS OCCURRED [read error]";
 const QString kWriteError = "AN ERROR HAS OCCURRED [write error]";
@@ -220,6 +226,12 @@ const QStringList kBackupFailed = {"Start dump save...", kReadError,
 // is missing bytes.
 const QStringList kDumpShort = {"Start dump rom...", kReadError};
 const QStringList kSaveShort = {"Start dump save...", kReadError};
+// The file is written once the cartridge is read (a ROM dump's as its reads
+// arrive); the disk's refusal, with its reason, ends the run there.
+const QStringList kDumpNoRoom = {"Start dump rom...", "Save file error."};
+const QStringList kSaveNoRoom = {"Start dump save...", "Save file error."};
+const QStringList kBackupNoRoom = {"Start dump save...", "Backup of the cartridge save failed",
+                                   "Nothing was written to the cartridge."};
 
 const FaultCase kCases[] = {
     // Info: the header read fails (the identification block is a short read
@@ -360,6 +372,14 @@ const FaultCase kCases[] = {
     {"GbaFlash128Write", kKilled, -1, {kSaveUnfinished + "KAVO_TEST [KAVE"}, Ends::Unfinished},
     {"GbaEeprom64kWrite", kKilled, -1, {kSaveUnfinished + "KAVO_TEST [KAVE"}, Ends::Unfinished},
     {"GbFlash", kKilled, -1, {"Unfinished write: the ROM write to FAULTS ["}, Ends::Unfinished},
+
+    // A full disk: a 512-byte and an 8 KiB save, a larger one, a ROM, and
+    // the backup a save write needs first.
+    {"GbRomDump", kFullDisk, -1, kDumpNoRoom},
+    {"GbSaveDump", kFullDisk, -1, kSaveNoRoom},
+    {"GbaEeprom4kDump", kFullDisk, -1, kSaveNoRoom},
+    {"GbaEeprom64kDump", kFullDisk, -1, kSaveNoRoom},
+    {"GbSaveWrite", kFullDisk, -1, kBackupNoRoom},
 };
 
 // gtest prints a row as its name, not as raw bytes.
@@ -407,14 +427,16 @@ QStringList writeRecords() {
 }
 
 // Runs kavo-cli to its end, or kRunTimeoutMs. With cancelOn, the first
+// Runs kavo-cli to its end, or kRunTimeoutMs. With cancelOn, the first
 // SIGINT goes out once stdout shows that line, as a user's Ctrl+C would;
-// with kill, a SIGKILL, as a power cut would end it.
+// with kill, a SIGKILL, as a power cut would end it. home: the data folder
+// (backups, write records), the matrix's own unless named.
 RunResult runCli(const QStringList &arguments, const std::string &drives, const QString &cancelOn,
-                 bool kill = false) {
+                 bool kill = false, const QString &home = QString()) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
-    environment.insert("XDG_DATA_HOME", dataHome().path());
+    environment.insert("XDG_DATA_HOME", home.isEmpty() ? dataHome().path() : home);
     process.setProcessEnvironment(environment);
     process.start(KAVO_CLI_PATH, arguments);
     RunResult result;
@@ -621,9 +643,17 @@ protected:
     void runCase(const std::vector<uint8_t> *existing) {
         const FaultCase &c = GetParam();
         const Operation &op = operation(c.operation);
-        QTemporaryDir work;
+        const bool fullDisk = c.fault == std::string(kFullDisk);
+        testsupport::FullDisk disk;
+        QTemporaryDir temporary;
         QTemporaryDir cartridge; // the board's save file, apart from the user's files
-        ASSERT_TRUE(work.isValid() && cartridge.isValid());
+        ASSERT_TRUE(temporary.isValid() && cartridge.isValid());
+        ASSERT_TRUE(!fullDisk || disk.mounted()) << disk.skipReason();
+        const QDir work(fullDisk ? QString::fromStdString(disk.dir()) : temporary.path());
+        const QString dataFolder = fullDisk ? work.filePath("data") : QString();
+        if (fullDisk) {
+            ASSERT_TRUE(work.mkpath("data/kavo/backups"));
+        }
         const std::string file = work.filePath("user.file").toStdString();
         const std::string save = cartridge.filePath("cart.sav").toStdString();
         const std::vector<uint8_t> saveBefore = cartridgeSave(op);
@@ -639,6 +669,9 @@ protected:
         if (fileThere) {
             ASSERT_TRUE(testcart::writeFile(file, before));
         }
+        if (fullDisk) {
+            ASSERT_TRUE(disk.fill());
+        }
         const QStringList filesBefore = filesIn(work.path());
 
         std::vector<std::string> args = boardArguments(op, save);
@@ -651,7 +684,8 @@ protected:
             args.insert(args.end(), {"--usb", "full"});
             stopOn = op.board == Board::GbFlash ? "Start flash ROM..." : "Start write save...";
         } else {
-            args.push_back(c.fault);
+            if (!fullDisk)
+                args.push_back(c.fault);
             if (c.n >= 0)
                 args.push_back(std::to_string(c.n));
         }
@@ -659,8 +693,8 @@ protected:
         std::unique_ptr<OtherProgram> other;
         if (fault == kHeld)
             other = std::make_unique<OtherProgram>(board.drivesEntry());
-        const RunResult result =
-            runCli(commandLine(op, file), board.drivesEntry(), stopOn, fault == kKilled);
+        const RunResult result = runCli(commandLine(op, file), board.drivesEntry(), stopOn,
+                                        fault == kKilled, dataFolder);
         // What the next Info says after a killed run; then its record is
         // cleared away, so that no later row finds it.
         RunResult info;
@@ -736,6 +770,16 @@ protected:
         if (op.saveSize > 0 && op.file == FileRole::Output) {
             EXPECT_EQ(testcart::readFile(save), saveBefore) << "a read changed the save";
         }
+        if (fullDisk) {
+            // The system's reason, and for a write no byte sent without its
+            // backup.
+            const QString reason = QString::fromStdString(testsupport::noSpaceReason());
+            EXPECT_FALSE(result.lines.filter(reason).isEmpty()) << told;
+            if (op.saveSize > 0) {
+                EXPECT_EQ(testcart::readFile(save), saveBefore) << "the save was written";
+            }
+            EXPECT_EQ(filesIn(work.filePath("data/kavo/backups")), QStringList()) << told;
+        }
     }
 
     static std::unique_ptr<QTemporaryDir> images_;
@@ -748,6 +792,11 @@ std::map<std::string, CleanRun> FaultMatrix::cleanRuns_;
 TEST_P(FaultMatrix, EndsHonestly) {
     const FaultCase &c = GetParam();
     const Operation &op = operation(c.operation);
+    if (c.fault == std::string(kFullDisk)) {
+        const testsupport::FullDisk disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.skipReason();
+    }
     // A position past the operation's last read or frame tests nothing: the
     // code moved, and the row's position must be measured again.
     const std::string fault = c.fault;

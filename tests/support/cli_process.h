@@ -21,9 +21,14 @@ struct CliResult {
 
 // dataHome: the data folder kavo-cli files its backups in, where a test
 // looks at them; by default a temporary one shared by the test program.
+// workingDirectory: where relative file names start; by default this
+// process's own.
 inline CliResult runCliProcess(const QString &program, const QStringList &arguments,
-                               const std::string &drives, const QString &dataHome = QString()) {
+                               const std::string &drives, const QString &dataHome = QString(),
+                               const QString &workingDirectory = QString()) {
     QProcess process;
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
     // A save write files a backup in the user's data folder first: never the

@@ -141,7 +141,7 @@ bool MemoryBoard::holdDrive(char letter) {
     return present() && upper(letter) == letter_;
 }
 
-platform::FileHandle MemoryBoard::openChannel(const char *path, bool unbuffered) {
+platform::FileHandle MemoryBoard::openChannel(const char *path) {
     bool other = false;
     Channel channel;
     {
@@ -150,8 +150,7 @@ platform::FileHandle MemoryBoard::openChannel(const char *path, bool unbuffered)
     }
     if (other) {
         platform::Platform &system = platform::systemPlatform();
-        platform::FileHandle file =
-            unbuffered ? system.openUnbuffered(path) : system.openForReading(path);
+        platform::FileHandle file = system.openUnbuffered(path);
         // Handed back through the system platform, which opened it.
         if (file != nullptr) {
             file->owner = &system;
@@ -167,11 +166,17 @@ platform::FileHandle MemoryBoard::openChannel(const char *path, bool unbuffered)
 }
 
 platform::FileHandle MemoryBoard::openUnbuffered(const char *path) {
-    return openChannel(path, true);
+    return openChannel(path);
 }
 
+// Only the user's own files are opened so; none is on the board.
 platform::FileHandle MemoryBoard::openForReading(const char *path) {
-    return openChannel(path, false);
+    platform::Platform &system = platform::systemPlatform();
+    platform::FileHandle file = system.openForReading(path);
+    if (file != nullptr) {
+        file->owner = &system;
+    }
+    return file;
 }
 
 platform::FileHandle MemoryBoard::createForWriting(const char *path) {

@@ -60,7 +60,7 @@ private:
     // The channel a drive path names; None for a path of another drive or
     // of a file the board does not have. other: the path is not on a drive.
     Channel channelOf(const char *path, bool &other) const;
-    platform::FileHandle openChannel(const char *path, bool unbuffered);
+    platform::FileHandle openChannel(const char *path);
     bool present() const; // with mutex_ held
 
     std::unique_ptr<board::Board> model_;

@@ -2,6 +2,7 @@
 // command, the file dialogs' folder and proposed name, the progress text,
 // warning lines and the log's menu. Against the board held in memory.
 #include "cart_builder.h"
+#include "full_disk.h"
 #include "gb_mgba_cart.h"
 #include "memory_board.h"
 #include "ui/console.h"
@@ -279,6 +280,35 @@ private slots:
 
         menu->findChild<QAction *>(QStringLiteral("clearLogAction"))->trigger();
         QVERIFY(log->toPlainText().isEmpty());
+    }
+
+    // Saved over an older log on a disk with no room left: the older log
+    // stays byte for byte, and the log says why the new one is not there.
+    void logSavedOntoAFullDiskKeepsTheOlderOne() {
+        testsupport::FullDisk disk;
+        if (!disk.mounted())
+            QSKIP(disk.skipReason().c_str());
+        const QString path = QString::fromStdString(disk.path("log.txt"));
+        const QByteArray older("an older log\n");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(older) == older.size());
+        }
+        QVERIFY(disk.fill());
+        MainTab tab;
+        Console *log = tab.console();
+        tab.info(QStringLiteral("Start dump rom..."));
+        log->saveLogDialog = [&] { return path; };
+        std::unique_ptr<QMenu> menu(log->createLogMenu());
+        menu->findChild<QAction *>(QStringLiteral("saveLogAction"))->trigger();
+        QCOMPARE(fileBytes(path), older);
+        QVERIFY2(log->toPlainText().contains(
+                     QStringLiteral("The log could not be saved: %1: %2")
+                         .arg(path, QString::fromStdString(testsupport::noSpaceReason()))),
+                 qPrintable(log->toPlainText()));
+        QCOMPARE(QDir(QString::fromStdString(disk.dir()))
+                     .entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({QStringLiteral(".filler"), QStringLiteral("log.txt")}));
     }
 
     void resizeKeepsTheNewestLineInSight() {

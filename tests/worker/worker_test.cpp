@@ -300,11 +300,14 @@ const FailureCase kFailures[] = {
     {"FlashInputTooLarge", OpGbFlashRom,
      [](PlainBoard &board, FamicomThread &worker) {
          // Sparse: one byte more than a 32-bit size holds. Cut to an int it
-         // erased the chip and "flashed" nothing, successfully.
+         // erased the chip and "flashed" nothing, successfully. No ROM is
+         // that large: refused before the board is touched.
          board.setRomWindow(Bytes(2048, 0xFF));
          QFile file(worker.fileName);
          EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(0x80000000LL));
-         return QStringList{"Read file :" + worker.fileName, "Read File error."};
+         return QStringList{"Read file :" + worker.fileName, "Open File error.",
+                            worker.fileName + ": The file has 2147483648 bytes; no cartridge ROM "
+                                              "is larger than 33554432 bytes."};
      }},
     // The output is opened before the cartridge is read: no dump line.
     {"OutputUncreatable", OpGbDumpSave,

@@ -72,7 +72,9 @@ public:
     // Opens an existing file so that every read reaches the device; shared
     // for reading and writing. nullptr on failure.
     virtual FileHandle openUnbuffered(const char *path) = 0;
-    // Opens an existing file for ordinary cached reading, shared likewise.
+    // Opens an existing file of the user's for ordinary cached reading,
+    // shared likewise. The path is the operating system's own: a name that
+    // starts with a letter and a colon is not a drive path here.
     virtual FileHandle openForReading(const char *path) = 0;
     // Creates the file, replacing an existing one, for writing without
     // sharing. What is written to it is on the device when writeFile

@@ -483,8 +483,16 @@ FileHandle PosixPlatform::openUnbuffered(const char *path) {
     return new PosixFile(fd, direct, false, true);
 }
 
+// The user's own file, as the system names it: "f:game.sav" is a file of
+// that name in the current folder, never game.sav on the drive lettered F.
 FileHandle PosixPlatform::openForReading(const char *path) {
-    const int fd = openMapped(path, O_RDONLY);
+    if (path == nullptr || path[0] == '\0') {
+        return nullptr;
+    }
+    int fd;
+    do {
+        fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
     return fd < 0 ? nullptr : new PosixFile(fd, false, false, false);
 }
 
