@@ -93,6 +93,7 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     const QCommandLineOption autoDetect(QStringLiteral("auto"), QString());
     const QCommandLineOption verify(QStringLiteral("verify"), QString());
     const QCommandLineOption noVerify(QStringLiteral("no-verify"), QString());
+    const QCommandLineOption clock(QStringLiteral("clock"), QString());
     const QCommandLineOption list(QStringLiteral("list"), QString(), QStringLiteral("file"));
     const QCommandLineOption system(QStringLiteral("system"), QString(), QStringLiteral("gb|gba"));
     const QCommandLineOption mbc(QStringLiteral("mbc"), QString(), QStringLiteral("name"));
@@ -105,8 +106,8 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     const QCommandLineOption scale(QStringLiteral("scale"), QString(), QStringLiteral("1|2|4"));
     const QCommandLineOption previewPng(QStringLiteral("preview"), QString(),
                                         QStringLiteral("file"));
-    parser.addOptions({help, version, autoDetect, verify, noVerify, list, system, mbc, romSize,
-                       ramSize, saveType, scale, previewPng});
+    parser.addOptions({help, version, autoDetect, verify, noVerify, clock, list, system, mbc,
+                       romSize, ramSize, saveType, scale, previewPng});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -138,6 +139,7 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     request.autoDetect = parser.isSet(autoDetect);
     request.verify = parser.isSet(verify);
     request.noVerify = parser.isSet(noVerify);
+    request.clock = parser.isSet(clock);
     if (request.verify && request.noVerify) {
         error = QStringLiteral("--verify and --no-verify exclude each other");
         return false;
@@ -167,6 +169,11 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     if (request.previewPng && request.command != CliCommand::DumpRom &&
         request.command != CliCommand::Check) {
         error = QStringLiteral("--preview applies to dump-rom and check only");
+        return false;
+    }
+    if (request.clock && request.command != CliCommand::ReadSave &&
+        request.command != CliCommand::WriteSave) {
+        error = QStringLiteral("--clock applies to read-save and write-save only");
         return false;
     }
     if (scaleText && request.command != CliCommand::CameraPhotos) {
@@ -413,6 +420,11 @@ QString helpText() {
                "                         after writing); on by default for write-save and\n"
                "                         flash\n"
                "  --no-verify            write-save, flash: do not read the data back\n"
+               "  --clock                read-save: append the clock of an MBC3 + timer\n"
+               "                         cartridge to FILE as a 48-byte trailer after the save;\n"
+               "                         write-save: set the clock from FILE's 44- or 48-byte\n"
+               "                         trailer. Without it a save file is the RAM image\n"
+               "                         alone and the clock is left as it is\n"
                "  --list LIST            check: the known-good rows of LIST (the columns of\n"
                "                         the built-in list: system, code, size, crc32, sha1,\n"
                "                         title) in place of the built-in list\n"
@@ -430,7 +442,8 @@ QString helpText() {
                "Before write-save changes a save, the save on the cartridge is read and\n"
                "stored in the backups folder of Kavo's data folder (on Linux\n"
                "~/.local/share/kavo/backups), named after the cartridge and the time; the\n"
-               "last 50 of each cartridge are kept. If the backup fails, nothing is written.\n"
+               "last 50 of each cartridge are kept (with --clock, the clock's trailer too).\n"
+               "If the backup fails, nothing is written.\n"
                "\n"
                "Progress is shown on stderr when it is a terminal. Exit status: 0 success,\n"
                "1 failure (the log says why), 2 usage error.\n")

@@ -35,6 +35,7 @@ struct CliRequest {
     bool autoDetect = false;
     bool verify = false;
     bool noVerify = false;
+    bool clock = false; // read-save, write-save: the clock trailer after the RAM image
     std::optional<QString> system;
     std::optional<QString> mbc;
     std::optional<QString> romSize;

@@ -202,6 +202,7 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
     const bool gba = settings.sysType == SysGba;
     const Command &texts = commandFor(request.command);
     worker.operation = gba ? texts.gbaCode : texts.gbCode;
+    worker.saveClock = request.clock;
     if (texts.probesGbFlashChip && !gba && boardFound)
         worker.flash16Bit = probeGbFlashChip([&out](const QString &text) { out.line(text); });
     if (texts.backsUpSave && boardFound)

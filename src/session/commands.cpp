@@ -51,6 +51,5 @@ void copyChoicesInto(FamicomThread &worker, const PanelChoices &choices, const Q
         worker.romSize = choices.gbRomSize;
         worker.ramSize = choices.gbRamSize;
     }
-    worker.mapperKeepsClock = choices.sysType != SysGba && choices.mbcType == MapperMbc3;
     worker.verify = choices.verifyAfterWrite;
 }

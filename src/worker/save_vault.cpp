@@ -2,6 +2,7 @@
 
 #include "script/runner.h"
 #include "worker/famicom_thread.h"
+#include "worker/save_clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,10 +178,7 @@ bool backUpCartridgeSave(FamicomThread &worker, int &moved) {
     const bool gba = worker.operation == OpGbaWriteSave;
     OperationContext backup = worker;
     backup.operation = gba ? OpGbaDumpSave : OpGbDumpSave;
-    // The RAM alone: reading a cartridge clock latches it, and a backup must
-    // leave the cartridge exactly as it found it.
-    backup.cartClock = false;
-    backup.buffer.assign(static_cast<size_t>(std::max(worker.ramSize, 0)), 0);
+    prepareBackupClock(worker, backup);
     backup.transferred = 0;
     backup.fetchFrom = 0;
     backup.verify = false;
@@ -192,6 +190,8 @@ bool backUpCartridgeSave(FamicomThread &worker, int &moved) {
         emit worker.log(FamicomThread::tr("Nothing was written to the cartridge."));
         return false;
     }
+
+    finishBackupClock(backup);
 
     const QString name =
         backupName(worker.cartridgeName, gba ? QStringLiteral("GBA") : QStringLiteral("GB"));

@@ -486,10 +486,15 @@ TEST_F(Cli, DumpsAndSaveReadsCostTheFewestRoundTrips) {
         // RAM enabled with bank 0 selected, 4 reads and the 3 selects
         // between them, RAM disabled.
         {"gb save", {"--gb", gb}, {"read-save", "--ram-size", "32768"}, 1 + 1 + 1 + 4 + 3 + 1},
-        // An MBC3 may carry a clock: its type is asked first, once.
+        // A save is the RAM alone: nothing is asked about a clock ...
         {"gb mbc3 save",
          {"--gb", mbc3},
          {"read-save", "--mbc", "MBC3", "--ram-size", "32768"},
+         1 + 1 + 1 + 4 + 3 + 1},
+        // ... unless it is asked for: then the type is read first, once.
+        {"gb mbc3 save with --clock",
+         {"--gb", mbc3},
+         {"read-save", "--mbc", "MBC3", "--ram-size", "32768", "--clock"},
          1 + 1 + 1 + 1 + 4 + 3 + 1},
         // One address command and 16 transfers of 64 KiB.
         {"gba dump",
