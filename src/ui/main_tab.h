@@ -2,7 +2,6 @@
 // the one operation worker that every command reuses.
 #pragma once
 
-#include "session/file_names.h"
 #include "session/info_report.h"
 #include "ui/progress_text.h"
 
