@@ -134,11 +134,6 @@ void MainTab::setEnabledButtons(bool stan) {
     cancelButton->setEnabled(!stan);
 }
 
-void MainTab::holdCommands(bool held) {
-    for (QPushButton *button : {infoButton, dumpButton, readRamButton, flashButton, writeRamButton})
-        button->setEnabled(!held);
-}
-
 void MainTab::print_error(int err) {
     busyTimer->stop();
     showRunEnd(logView, progressBar, err, tr(">Success!"), tr(">Operation failure."));
