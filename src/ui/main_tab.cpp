@@ -68,9 +68,10 @@ MainTab::MainTab(QWidget *parent) : QWidget(parent) {
     connect(thread.get(), &FamicomThread::error, this, &MainTab::print_error);
     connect(thread.get(), &FamicomThread::log, this, &MainTab::info);
     connect(cancelButton, &QPushButton::clicked, thread.get(), &FamicomThread::canceled);
+    // A window of its own: what a run leaves to look at never takes room
+    // from the log.
     pictures = new RunPictures(
         *thread, [this](const QString &text) { info(text); }, this);
-    logBox->addWidget(pictures);
 
     // An erase wait reports no bytes; the elapsed time is all there is to show.
     busyTimer = new QTimer(this);

@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -49,12 +51,14 @@ RunPictures::RunPictures(FamicomThread &worker, LogLine log, QWidget *parent)
     scaleBox->hide();
 
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(previewLabel);
-    row->addStretch();
     row->addWidget(scaleBox);
     row->addWidget(exportButton);
+    row->setSizeConstraint(QLayout::SetFixedSize);
     setLayout(row);
+    // A tool window stays above the main window and closes with it.
+    setWindowFlags(Qt::Tool);
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     connect(&worker, &FamicomThread::error, this, &RunPictures::runEnded);
     connect(exportButton, &QPushButton::clicked, this, &RunPictures::exportPhotos);
@@ -68,6 +72,36 @@ RunPictures::~RunPictures() {
 void RunPictures::forgetRun() {
     ++runNumber;
     previewLabel->hide();
+    showOrHide();
+}
+
+void RunPictures::showOrHide() {
+    const bool holdsSomething = !previewLabel->isHidden() || !exportButton->isHidden();
+    if (!holdsSomething) {
+        hide();
+        return;
+    }
+    setWindowTitle(previewLabel->isHidden() ? tr("Camera photos") : tr("Boot preview"));
+    adjustSize();
+    const QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen *where = main ? main->screen() : screen();
+    if (main && where) {
+        const QRect screenRect = where->availableGeometry();
+        const QRect mainRect = main->frameGeometry();
+        const QSize size = frameGeometry().size().expandedTo(sizeHint());
+        constexpr int kGap = 8;
+        QPoint at(mainRect.right() + 1 + kGap, mainRect.top());
+        if (at.x() + size.width() > screenRect.right() + 1)
+            at.setX(mainRect.left() - kGap - size.width());
+        // No room on either side: over the main window's corner, but on the
+        // screen.
+        at.setX(std::clamp(at.x(), screenRect.left(),
+                           std::max(screenRect.left(), screenRect.right() + 1 - size.width())));
+        at.setY(std::clamp(at.y(), screenRect.top(),
+                           std::max(screenRect.top(), screenRect.bottom() + 1 - size.height())));
+        move(at);
+    }
+    show();
 }
 
 void RunPictures::runEnded(int err) {
@@ -77,6 +111,7 @@ void RunPictures::runEnded(int err) {
     cameraSave = camera ? worker.fileName : QString();
     exportButton->setVisible(camera);
     scaleBox->setVisible(camera);
+    showOrHide();
     // A build without the emulator core has nothing to show; it says so only
     // where a preview was asked for (kavo-cli --preview).
     if (succeeded && isRomDump(worker.operation) && preview::bootPreviewBuiltIn())
@@ -126,6 +161,7 @@ void RunPictures::showPreview(const QImage &image, bool showsGame, const QString
         if (!showsGame)
             log(preview::noPictureText());
     }
+    showOrHide();
     emit previewDone();
 }
 
