@@ -1,6 +1,8 @@
 // Built into the picture module (picture_module.h), not into kavo-cli.
 #include "cli/picture_module.h"
 
+#include "cli/log_text.h"
+
 #include "preview/boot_preview.h"
 #include "preview/camera_photos.h"
 #include "preview/frame_check.h"
@@ -12,7 +14,8 @@
 namespace {
 
 void failure(const QString &text) {
-    std::fprintf(stderr, "kavo-cli: %s\n", text.toLocal8Bit().constData());
+    // The reason may quote a file name given on the command line.
+    std::fprintf(stderr, "kavo-cli: %s\n", oneLineSafe(text).toLocal8Bit().constData());
 }
 
 int cameraPhotos(const QString &savePath, const QString &dir, int scale, const LineSink &out) {

@@ -857,6 +857,32 @@ TEST_F(Cli, HeaderControlCharactersDoNotReachTheTerminal) {
     EXPECT_TRUE(result.lines().contains("Title: AB?[2J??C")) << describe(result);
 }
 
+// A file name or a quoted row of a list is one line of text on the terminal:
+// its control characters, line breaks included, show as '?', so that no name
+// can print a line such as ">Success!" of its own or drive the terminal.
+TEST_F(Cli, FileNamesAndQuotedRowsKeepToTheirLine) {
+    const std::string rom = write("cart.gb", gbCart());
+    testcart::BoardMount board({"--gb", rom});
+    const QString name = QString::fromStdString(path("dump")) + "\n>Success!";
+    const CliResult dump =
+        runCli({"dump-rom", name, "--system", "gb", "--rom-size", "65536"}, board.drivesEntry());
+    EXPECT_EQ(dump.exitCode, 0) << describe(dump);
+    EXPECT_EQ(dump.lines().count(">Success!"), 1) << describe(dump);
+    EXPECT_TRUE(dump.lines().contains(QString::fromStdString(path("dump")) + "?>Success!"))
+        << describe(dump);
+
+    const std::string list = write("list.tsv", [] {
+        const std::string text = "system\tcode\tsize\tcrc32\tsha1\ttitle\n"
+                                 "gb\t\t32768\tABCD0123\t\x1b[2J\tB\n";
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }());
+    const CliResult check =
+        runCli({"check", QString::fromStdString(rom), "--list", QString::fromStdString(list)}, "");
+    EXPECT_EQ(check.exitCode, 2) << describe(check);
+    EXPECT_FALSE(check.err.contains('\x1b')) << describe(check);
+    EXPECT_TRUE(check.err.contains("?[2J")) << describe(check);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
