@@ -184,6 +184,14 @@
         <source>Clock: %1</source>
         <translation>时钟：%1</translation>
     </message>
+    <message>
+        <source>The file holds no clock after the save; the cartridge&apos;s clock is left as it is.</source>
+        <translation>文件中存档之后没有时钟数据；卡带的时钟保持不变。</translation>
+    </message>
+    <message>
+        <source>The cartridge keeps no clock; the file holds the save alone.</source>
+        <translation>卡带没有时钟；文件只包含存档。</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>
@@ -529,6 +537,10 @@
         <source>ROM size could not be measured; choose the ROM size by hand.</source>
         <translation>无法测定 ROM 大小；请手动选择 ROM 大小。</translation>
     </message>
+    <message>
+        <source>No board has been found yet: press Info to find it.</source>
+        <translation>尚未找到读卡板：请按“信息”查找。</translation>
+    </message>
 </context>
 <context>
     <name>ProgressMeter</name>
@@ -652,6 +664,14 @@
         <source>The photos could not be written: %1</source>
         <translation>无法写入照片：%1</translation>
     </message>
+    <message>
+        <source>Camera photos</source>
+        <translation>相机照片</translation>
+    </message>
+    <message>
+        <source>Boot preview</source>
+        <translation>启动预览</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
@@ -764,15 +784,19 @@
     <name>UpdateThread</name>
     <message>
         <source>Can not found device.</source>
-        <translation>找不到设备。</translation>
+        <translation type="vanished">找不到设备。</translation>
     </message>
     <message>
         <source>Device firmware: </source>
-        <translation>设备固件: </translation>
+        <translation type="vanished">设备固件: </translation>
     </message>
     <message>
         <source>This version includes no firmware update; the board keeps its firmware.</source>
-        <translation>此版本不包含固件更新，读卡板将保留其现有固件。</translation>
+        <translation type="vanished">此版本不包含固件更新，读卡板将保留其现有固件。</translation>
+    </message>
+    <message>
+        <source>This program cannot update the board&apos;s firmware; the board keeps the firmware it has.</source>
+        <translation>本程序无法更新读卡板的固件；读卡板保留其现有固件。</translation>
     </message>
 </context>
 </TS>

@@ -184,6 +184,14 @@
         <source>Clock: %1</source>
         <translation>時計：%1</translation>
     </message>
+    <message>
+        <source>The file holds no clock after the save; the cartridge&apos;s clock is left as it is.</source>
+        <translation>ファイルのセーブの後に時計のデータがありません。カートリッジの時計はそのままです。</translation>
+    </message>
+    <message>
+        <source>The cartridge keeps no clock; the file holds the save alone.</source>
+        <translation>カートリッジに時計はありません。ファイルにはセーブだけが入ります。</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>
@@ -529,6 +537,10 @@
         <source>ROM size could not be measured; choose the ROM size by hand.</source>
         <translation>ROM サイズを測定できませんでした。ROM サイズを手動で選んでください。</translation>
     </message>
+    <message>
+        <source>No board has been found yet: press Info to find it.</source>
+        <translation>ボードはまだ見つかっていません。「情報」を押して探してください。</translation>
+    </message>
 </context>
 <context>
     <name>ProgressMeter</name>
@@ -652,6 +664,14 @@
         <source>The photos could not be written: %1</source>
         <translation>写真を書き込めませんでした：%1</translation>
     </message>
+    <message>
+        <source>Camera photos</source>
+        <translation>カメラの写真</translation>
+    </message>
+    <message>
+        <source>Boot preview</source>
+        <translation>起動プレビュー</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
@@ -764,15 +784,19 @@
     <name>UpdateThread</name>
     <message>
         <source>Can not found device.</source>
-        <translation>デバイスが見つかりません。</translation>
+        <translation type="vanished">デバイスが見つかりません。</translation>
     </message>
     <message>
         <source>Device firmware: </source>
-        <translation>デバイスファームウェア: </translation>
+        <translation type="vanished">デバイスファームウェア: </translation>
     </message>
     <message>
         <source>This version includes no firmware update; the board keeps its firmware.</source>
-        <translation>このバージョンにはファームウェア更新が含まれていません。ボードのファームウェアは変更されません。</translation>
+        <translation type="vanished">このバージョンにはファームウェア更新が含まれていません。ボードのファームウェアは変更されません。</translation>
+    </message>
+    <message>
+        <source>This program cannot update the board&apos;s firmware; the board keeps the firmware it has.</source>
+        <translation>このプログラムではボードのファームウェアを更新できません。ボードは現在のファームウェアのままです。</translation>
     </message>
 </context>
 </TS>
