@@ -297,6 +297,10 @@ bool applyOptions(const CliRequest &request, PanelChoices &settings, QString &er
     const bool gba = settings.sysType == SysGba;
     const QString system = systemName(settings.sysType);
 
+    if (request.clock && gba) {
+        error = QStringLiteral("--clock applies to gb cartridges only");
+        return false;
+    }
     if (request.mbc) {
         if (gba) {
             error = QStringLiteral("--mbc applies to gb cartridges only");

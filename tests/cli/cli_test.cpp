@@ -188,6 +188,9 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndListTheValidValues) {
          "--mbc: 'MBC9' is not offered; valid values: NONE, MBC1, MBC2, MBC3, MBC5, MBC7, TAMA5"},
         {{"dump-rom", "x.gb", "--system", "gba", "--mbc", "MBC1"},
          "--mbc applies to gb cartridges only"},
+        {{"dump-rom", "x.gb", "--clock"}, "--clock applies to read-save and write-save only"},
+        {{"read-save", "x.sav", "--system", "gba", "--clock"},
+         "--clock applies to gb cartridges only"},
         {{"dump-rom"}, "dump-rom takes exactly one FILE"},
         {{"erase", "x"}, "unknown command 'erase'"},
         {{"info", "--frobnicate"}, "Unknown option 'frobnicate'"},
@@ -207,7 +210,7 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndListTheValidValues) {
     EXPECT_EQ(help.exitCode, 0);
     for (const char *option :
          {"--system", "--mbc", "--rom-size", "--ram-size", "--save-type", "--auto", "--verify",
-          "--no-verify", "check", "--list", "backups", "KAVO_DRIVES"})
+          "--no-verify", "--clock", "check", "--list", "backups", "KAVO_DRIVES"})
         EXPECT_TRUE(help.out.contains(option)) << option;
     const CliResult version = runCli({"--version"}, "E=" + path("absent"));
     EXPECT_EQ(version.exitCode, 0) << describe(version);
