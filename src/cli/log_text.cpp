@@ -1,7 +1,5 @@
 #include "cli/log_text.h"
 
-#include <algorithm>
-
 namespace {
 
 // Where the span tag starting at line[at] ends (one past its '>'): "<span>",
@@ -63,25 +61,4 @@ QString terminalSafe(const QString &text) {
             c = QLatin1Char('?');
     }
     return safe;
-}
-
-QString oneLineSafe(const QString &text) {
-    QString safe = terminalSafe(text);
-    safe.replace(QLatin1Char('\n'), QLatin1Char('?'));
-    safe.replace(QLatin1Char('\t'), QLatin1Char('?'));
-    return safe;
-}
-
-QString withNamesShown(QString line, const QStringList &names) {
-    QStringList unsafe;
-    for (const QString &name : names) {
-        if (!name.isEmpty() && oneLineSafe(name) != name)
-            unsafe << name;
-    }
-    // The longest first: a name that holds another is replaced whole.
-    std::sort(unsafe.begin(), unsafe.end(),
-              [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &name : unsafe)
-        line.replace(name, oneLineSafe(name));
-    return line;
 }

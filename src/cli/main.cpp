@@ -13,6 +13,7 @@
 #include "session/follow_info.h"
 #include "session/info_report.h"
 #include "session/option_tables.h"
+#include "session/quoted_names.h"
 #include "session/translation.h"
 #include "worker/famicom_thread.h"
 #include "worker/save_vault.h"
@@ -63,7 +64,7 @@ QStringList namedFiles(const CliRequest &request) {
 // A line for the terminal: control characters in the user's file names
 // shown as '?', then in the rest all but the line break and the tab.
 QString terminalLine(const QString &text, const QStringList &names) {
-    return terminalSafe(withNamesShown(text, names));
+    return terminalSafe(withNamesOnOneLine(text, names));
 }
 
 class Output {
@@ -113,7 +114,7 @@ void forwardCancel(FamicomThread &worker, QObject *context) {
 
 int usageError(const QString &message) {
     std::fprintf(stderr, "kavo-cli: %s\nRun 'kavo-cli --help' for usage.\n",
-                 oneLineSafe(message).toLocal8Bit().constData());
+                 oneLineText(message).toLocal8Bit().constData());
     return ExitUsage;
 }
 

@@ -1,7 +1,7 @@
 // Built into the picture module (picture_module.h), not into kavo-cli.
 #include "cli/picture_module.h"
 
-#include "cli/log_text.h"
+#include "session/quoted_names.h"
 
 #include "preview/boot_preview.h"
 #include "preview/camera_photos.h"
@@ -15,7 +15,7 @@ namespace {
 
 void failure(const QString &text) {
     // The reason may quote a file name given on the command line.
-    std::fprintf(stderr, "kavo-cli: %s\n", oneLineSafe(text).toLocal8Bit().constData());
+    std::fprintf(stderr, "kavo-cli: %s\n", oneLineText(text).toLocal8Bit().constData());
 }
 
 int cameraPhotos(const QString &savePath, const QString &dir, int scale, const LineSink &out) {

@@ -1,5 +1,6 @@
 #include "ui/main_tab.h"
 
+#include "session/quoted_names.h"
 #include "ui/console.h"
 #include "ui/run_pictures.h"
 #include "ui/settings.h"
@@ -102,7 +103,9 @@ MainTab::~MainTab() {
 }
 
 void MainTab::info(const QString &text) {
-    appendLog(logView, text);
+    // The run's file name, quoted by the start line and the worker's lines,
+    // keeps to its line whatever it holds.
+    appendLog(logView, withNamesOnOneLine(text, {thread->fileName}));
 }
 
 void MainTab::setProgress(int ile, int max) {

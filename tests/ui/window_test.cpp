@@ -179,8 +179,8 @@ private slots:
 
     // Text from outside is text: a cartridge titled "<br>>Success!" shows
     // its title as it reads, and a file name with markup is shown as typed;
-    // neither adds a line of its own. The program's own rich text (the rule
-    // after a report, the banner's coloured firmware name) keeps its form.
+    // neither adds a line of its own, nor does a line break in a file name. The program's own rich
+    // text (the rule after a report, the banner's coloured firmware name) keeps its form.
     void textFromOutsideIsShownAsText() {
         QTemporaryDir out;
         testcart::GbCartSpec spec;
@@ -190,7 +190,7 @@ private slots:
         const std::vector<uint8_t> rom = testcart::buildGbRom(spec);
         testsupport::MemoryBoard board(gbBoard(rom));
         MainTab tab;
-        const QString name = out.filePath(QStringLiteral("<hr><b>x&amp;<br>>Success!.gb"));
+        QString name = out.filePath(QStringLiteral("<hr><b>x&amp;<br>>Success!.gb"));
         tab.fileDialog = [&](bool, const QString &, const QString &, const QString &) {
             return name;
         };
@@ -208,8 +208,18 @@ private slots:
         QCOMPARE(lines.value(1), name);
         QVERIFY2(lines.count(QStringLiteral(">Success!")) == 1, qPrintable(lines.join('\n')));
         QCOMPARE(fileBytes(name), bytes(rom));
+        // A line break in a file name does not start a line either.
+        const QString broken = out.filePath(QStringLiteral("dump\n>Success!"));
+        name = broken;
+        const int next = logLines(tab).size();
+        tab.push_read_rom();
+        finishRun(tab);
+        lines = logLines(tab).mid(next);
+        QCOMPARE(lines.value(1), out.filePath(QStringLiteral("dump?>Success!")));
+        QVERIFY2(lines.count(QStringLiteral(">Success!")) == 1, qPrintable(lines.join('\n')));
+        QCOMPARE(fileBytes(broken), bytes(rom));
         const QString html = tab.console()->toHtml();
-        QCOMPARE(html.count(QStringLiteral("<hr")), 2); // after Info and after the dump
+        QCOMPARE(html.count(QStringLiteral("<hr")), 3); // after Info and after each dump
         QVERIFY(html.contains(QStringLiteral("color:#ffcc00;\">KDX_PCB02_FW303")));
     }
 
