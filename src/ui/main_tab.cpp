@@ -73,6 +73,7 @@ MainTab::MainTab(QWidget *parent) : QWidget(parent) {
     // from the log.
     pictures = new RunPictures(
         *thread, [this](const QString &text) { info(text); }, this);
+    pictures->crowdedArea = logView;
 
     // An erase wait reports no bytes; the elapsed time is all there is to show.
     busyTimer = new QTimer(this);

@@ -82,26 +82,37 @@ void RunPictures::showOrHide() {
         return;
     }
     setWindowTitle(previewLabel->isHidden() ? tr("Camera photos") : tr("Boot preview"));
+    // Polished before it is measured: the style's margins come with it.
+    ensurePolished();
+    layout()->activate();
     adjustSize();
+    // Shown first: only a shown window knows the frame it gets around it.
+    show();
     const QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
     QScreen *where = main ? main->screen() : screen();
     if (main && where) {
         const QRect screenRect = where->availableGeometry();
         const QRect mainRect = main->frameGeometry();
-        const QSize size = frameGeometry().size().expandedTo(sizeHint());
+        const QSize size = frameGeometry().size();
         constexpr int kGap = 8;
-        QPoint at(mainRect.right() + 1 + kGap, mainRect.top());
-        if (at.x() + size.width() > screenRect.right() + 1)
-            at.setX(mainRect.left() - kGap - size.width());
-        // No room on either side: over the main window's corner, but on the
-        // screen.
+        const int right = mainRect.right() + 1 + kGap;
+        const int left = mainRect.left() - kGap - size.width();
+        QPoint at(right, mainRect.top());
+        if (right + size.width() > screenRect.right() + 1 && left >= screenRect.left()) {
+            at.setX(left);
+        } else if (right + size.width() > screenRect.right() + 1 && crowdedArea) {
+            // No room on either side: over the top right of the log, where
+            // it hides no button and the newest lines stay in sight.
+            const QPoint corner = crowdedArea->mapToGlobal(QPoint(crowdedArea->width(), 0));
+            at = QPoint(corner.x() - kGap - size.width(), corner.y() + kGap);
+        }
+        // Whatever was chosen, on the screen.
         at.setX(std::clamp(at.x(), screenRect.left(),
                            std::max(screenRect.left(), screenRect.right() + 1 - size.width())));
         at.setY(std::clamp(at.y(), screenRect.top(),
                            std::max(screenRect.top(), screenRect.bottom() + 1 - size.height())));
         move(at);
     }
-    show();
 }
 
 void RunPictures::runEnded(int err) {

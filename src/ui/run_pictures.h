@@ -34,6 +34,10 @@ public:
     // the toolkit's folder dialog is shown; tests answer here instead.
     std::function<QString()> folderDialog;
 
+    // Where the window goes when the screen has no room beside the main
+    // window: over this widget's top right corner (the log view).
+    QWidget *crowdedArea = nullptr;
+
     // The last boot preview shown (null before the first ROM dump).
     QImage previewFrame() const { return frame; }
 

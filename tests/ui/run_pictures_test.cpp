@@ -97,6 +97,11 @@ private slots:
                                 .arg(screen.width())
                                 .arg(screen.height())));
 
+        // Where the screen has room beside the page, the preview covers none
+        // of it.
+        if (screen.width() >= tab.frameGeometry().width() + pictures->frameGeometry().width() + 16)
+            QVERIFY(!pictures->frameGeometry().intersects(tab.frameGeometry()));
+
         pictures->forgetRun(); // the next command
         QVERIFY(!pictures->isVisible());
         QCOMPARE(tab.size(), pageBefore);
