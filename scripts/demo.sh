@@ -16,7 +16,8 @@
 #                                        CJK font installed for it), --cart
 #                                        gba-picture dumps the tests' GBA ROM
 #                                        that draws a gradient, so the boot
-#                                        preview under the log shows a picture
+#                                        preview beside the window shows a
+#                                        picture
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/virtual-display.sh
@@ -151,7 +152,7 @@ screenshot)
         >"$work/window.log" 2>&1 &
     window_pid=$!
     # The boot preview is made after the dump has ended; "preview" follows
-    # "finished ok" once it is under the log.
+    # "finished ok" once its window is shown beside the main window.
     for _ in $(seq 600); do
         grep -q '^preview' "$work/window.log" && break
         grep -q '^finished failed' "$work/window.log" && break

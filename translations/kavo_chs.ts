@@ -189,6 +189,12 @@
         <translation>无法记录此次写入：%1</translation>
         <source>%1: The file has %2 bytes; no cartridge ROM is larger than %3 bytes.</source>
         <translation>%1: 文件有 %2 字节；没有任何卡带 ROM 大于 %3 字节。</translation>
+        <source>The file holds no clock after the save; the cartridge&apos;s clock is left as it is.</source>
+        <translation>文件中存档之后没有时钟数据；卡带的时钟保持不变。</translation>
+    </message>
+    <message>
+        <source>The cartridge keeps no clock; the file holds the save alone.</source>
+        <translation>卡带没有时钟；文件只包含存档。</translation>
     </message>
 </context>
 <context>
@@ -576,6 +582,8 @@
     <message>
         <source>Warning: the game list gives %1KB of ROM for this game code, but %2KB were measured; the record may be another game&apos;s: check the sizes before Dump.</source>
         <translation>警告：游戏列表中此游戏代码的 ROM 为 %1KB，但测得 %2KB；该记录可能属于另一款游戏：读取前请检查大小。</translation>
+        <source>No board has been found yet: press Info to find it.</source>
+        <translation>尚未找到读卡板：请按“信息”查找。</translation>
     </message>
 </context>
 <context>
@@ -700,6 +708,14 @@
         <source>The photos could not be written: %1</source>
         <translation>无法写入照片：%1</translation>
     </message>
+    <message>
+        <source>Camera photos</source>
+        <translation>相机照片</translation>
+    </message>
+    <message>
+        <source>Boot preview</source>
+        <translation>启动预览</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
@@ -812,15 +828,19 @@
     <name>UpdateThread</name>
     <message>
         <source>Can not found device.</source>
-        <translation>找不到设备。</translation>
+        <translation type="vanished">找不到设备。</translation>
     </message>
     <message>
         <source>Device firmware: </source>
-        <translation>设备固件: </translation>
+        <translation type="vanished">设备固件: </translation>
     </message>
     <message>
         <source>This version includes no firmware update; the board keeps its firmware.</source>
-        <translation>此版本不包含固件更新，读卡板将保留其现有固件。</translation>
+        <translation type="vanished">此版本不包含固件更新，读卡板将保留其现有固件。</translation>
+    </message>
+    <message>
+        <source>This program cannot update the board&apos;s firmware; the board keeps the firmware it has.</source>
+        <translation>本程序无法更新读卡板的固件；读卡板保留其现有固件。</translation>
     </message>
 </context>
 </TS>

@@ -189,6 +189,12 @@
         <translation>書き込みを記録できませんでした：%1</translation>
         <source>%1: The file has %2 bytes; no cartridge ROM is larger than %3 bytes.</source>
         <translation>%1: ファイルは %2 バイトです。%3 バイトより大きいカートリッジ ROM はありません。</translation>
+        <source>The file holds no clock after the save; the cartridge&apos;s clock is left as it is.</source>
+        <translation>ファイルのセーブの後に時計のデータがありません。カートリッジの時計はそのままです。</translation>
+    </message>
+    <message>
+        <source>The cartridge keeps no clock; the file holds the save alone.</source>
+        <translation>カートリッジに時計はありません。ファイルにはセーブだけが入ります。</translation>
     </message>
 </context>
 <context>
@@ -576,6 +582,8 @@
     <message>
         <source>Warning: the game list gives %1KB of ROM for this game code, but %2KB were measured; the record may be another game&apos;s: check the sizes before Dump.</source>
         <translation>警告: ゲームリストではこのゲームコードの ROM は %1KB ですが、測定値は %2KB です。別のゲームの記録かもしれません。ダンプの前にサイズを確認してください。</translation>
+        <source>No board has been found yet: press Info to find it.</source>
+        <translation>ボードはまだ見つかっていません。「情報」を押して探してください。</translation>
     </message>
 </context>
 <context>
@@ -700,6 +708,14 @@
         <source>The photos could not be written: %1</source>
         <translation>写真を書き込めませんでした：%1</translation>
     </message>
+    <message>
+        <source>Camera photos</source>
+        <translation>カメラの写真</translation>
+    </message>
+    <message>
+        <source>Boot preview</source>
+        <translation>起動プレビュー</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
@@ -812,15 +828,19 @@
     <name>UpdateThread</name>
     <message>
         <source>Can not found device.</source>
-        <translation>デバイスが見つかりません。</translation>
+        <translation type="vanished">デバイスが見つかりません。</translation>
     </message>
     <message>
         <source>Device firmware: </source>
-        <translation>デバイスファームウェア: </translation>
+        <translation type="vanished">デバイスファームウェア: </translation>
     </message>
     <message>
         <source>This version includes no firmware update; the board keeps its firmware.</source>
-        <translation>このバージョンにはファームウェア更新が含まれていません。ボードのファームウェアは変更されません。</translation>
+        <translation type="vanished">このバージョンにはファームウェア更新が含まれていません。ボードのファームウェアは変更されません。</translation>
+    </message>
+    <message>
+        <source>This program cannot update the board&apos;s firmware; the board keeps the firmware it has.</source>
+        <translation>このプログラムではボードのファームウェアを更新できません。ボードは現在のファームウェアのままです。</translation>
     </message>
 </context>
 </TS>

@@ -37,17 +37,6 @@ TabDialog::TabDialog(QWidget *parent) : QDialog(parent) {
     FamicomThread *operation = mainPage->worker();
     watchWorker(operation, [operation] { operation->canceled(); });
     watchWorker(updatePage->worker(), {});
-
-    // The update run looks for the board too; it must not rescan the drives
-    // under a running cartridge operation, and the main tab's commands, Info
-    // included, must not use the board while it does.
-    connect(operation, &QThread::started, updatePage,
-            [this] { updatePage->setEnabledButtons(false); });
-    connect(operation, &QThread::finished, updatePage,
-            [this] { updatePage->setEnabledButtons(true); });
-    UpdateThread *update = updatePage->worker();
-    connect(update, &QThread::started, mainPage, [this] { mainPage->holdCommands(true); });
-    connect(update, &QThread::finished, mainPage, [this] { mainPage->holdCommands(false); });
 }
 
 void TabDialog::watchWorker(QThread *worker, std::function<void()> cancel) {

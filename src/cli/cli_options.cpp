@@ -95,6 +95,7 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     const QCommandLineOption probeSave(QStringLiteral("probe-save"), QString());
     const QCommandLineOption verify(QStringLiteral("verify"), QString());
     const QCommandLineOption noVerify(QStringLiteral("no-verify"), QString());
+    const QCommandLineOption clock(QStringLiteral("clock"), QString());
     const QCommandLineOption list(QStringLiteral("list"), QString(), QStringLiteral("file"));
     const QCommandLineOption system(QStringLiteral("system"), QString(), QStringLiteral("gb|gba"));
     const QCommandLineOption mbc(QStringLiteral("mbc"), QString(), QStringLiteral("name"));
@@ -107,8 +108,8 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     const QCommandLineOption scale(QStringLiteral("scale"), QString(), QStringLiteral("1|2|4"));
     const QCommandLineOption previewPng(QStringLiteral("preview"), QString(),
                                         QStringLiteral("file"));
-    parser.addOptions({help, version, autoDetect, probeSave, verify, noVerify, list, system, mbc,
-                       romSize, ramSize, saveType, scale, previewPng});
+    parser.addOptions({help, version, autoDetect, probeSave, verify, noVerify, clock, list, system,
+                       mbc, romSize, ramSize, saveType, scale, previewPng});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -141,6 +142,7 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     request.probeSave = parser.isSet(probeSave);
     request.verify = parser.isSet(verify);
     request.noVerify = parser.isSet(noVerify);
+    request.clock = parser.isSet(clock);
     if (request.verify && request.noVerify) {
         error = QStringLiteral("--verify and --no-verify exclude each other");
         return false;
@@ -179,6 +181,11 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
                                                       request.command != CliCommand::WriteSave))) {
         error = QStringLiteral("--probe-save applies to read-save and write-save with --auto "
                                "only; the probe-save command runs it alone");
+        return false;
+    }
+    if (request.clock && request.command != CliCommand::ReadSave &&
+        request.command != CliCommand::WriteSave) {
+        error = QStringLiteral("--clock applies to read-save and write-save only");
         return false;
     }
     if (scaleText && request.command != CliCommand::CameraPhotos) {
@@ -302,6 +309,10 @@ bool applyOptions(const CliRequest &request, PanelChoices &settings, QString &er
     const bool gba = settings.sysType == SysGba;
     const QString system = systemName(settings.sysType);
 
+    if (request.clock && gba) {
+        error = QStringLiteral("--clock applies to gb cartridges only");
+        return false;
+    }
     if (request.mbc) {
         if (gba) {
             error = QStringLiteral("--mbc applies to gb cartridges only");
@@ -438,6 +449,11 @@ QString helpText() {
                "                         after writing); on by default for write-save and\n"
                "                         flash\n"
                "  --no-verify            write-save, flash: do not read the data back\n"
+               "  --clock                read-save: append the clock of an MBC3 + timer\n"
+               "                         cartridge to FILE as a 48-byte trailer after the save;\n"
+               "                         write-save: set the clock from FILE's 44- or 48-byte\n"
+               "                         trailer. Without it a save file is the RAM image\n"
+               "                         alone and the clock is left as it is\n"
                "  --list LIST            check: the known-good rows of LIST (the columns of\n"
                "                         the built-in list: system, code, size, crc32, sha1,\n"
                "                         title) in place of the built-in list\n"

@@ -37,6 +37,7 @@ struct CliRequest {
     bool probeSave = false; // --auto may run the save probe, which writes
     bool verify = false;
     bool noVerify = false;
+    bool clock = false; // read-save, write-save: the clock trailer after the RAM image
     std::optional<QString> system;
     std::optional<QString> mbc;
     std::optional<QString> romSize;

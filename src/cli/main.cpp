@@ -16,6 +16,7 @@
 #include "session/gba_measure.h"
 #include "session/info_report.h"
 #include "session/option_tables.h"
+#include "session/quoted_names.h"
 #include "session/translation.h"
 #include "session/unfinished_writes.h"
 #include "worker/famicom_thread.h"
@@ -55,14 +56,31 @@ const Command &commandFor(CliCommand command) {
     return kWriteFlash;
 }
 
+// The file names the user gave, which lines may quote.
+QStringList namedFiles(const CliRequest &request) {
+    QStringList names{request.fileName, request.secondFile};
+    names += request.checkFiles;
+    for (const std::optional<QString> &name : {request.knownGoodList, request.previewPng}) {
+        if (name)
+            names << *name;
+    }
+    return names;
+}
+
+// A line for the terminal: control characters in the user's file names
+// shown as '?', then in the rest all but the line break and the tab.
+QString terminalLine(const QString &text, const QStringList &names) {
+    return terminalSafe(withNamesOnOneLine(text, names));
+}
+
 class Output {
 public:
-    explicit Output(ProgressMeter &meter) : meter_(meter) {}
+    Output(ProgressMeter &meter, QStringList names) : meter_(meter), names_(std::move(names)) {}
 
     // One log line as the window would show it.
     void line(const QString &text) {
         meter_.clear();
-        std::fputs(terminalSafe(plainLogText(text)).toLocal8Bit().constData(), stdout);
+        std::fputs(terminalLine(plainLogText(text), names_).toLocal8Bit().constData(), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
         meter_.redraw();
@@ -70,6 +88,7 @@ public:
 
 private:
     ProgressMeter &meter_;
+    QStringList names_;
 };
 
 volatile std::sig_atomic_t cancelRequested = 0;
@@ -101,7 +120,7 @@ void forwardCancel(FamicomThread &worker, QObject *context) {
 
 int usageError(const QString &message) {
     std::fprintf(stderr, "kavo-cli: %s\nRun 'kavo-cli --help' for usage.\n",
-                 message.toLocal8Bit().constData());
+                 oneLineText(message).toLocal8Bit().constData());
     return ExitUsage;
 }
 
@@ -137,7 +156,7 @@ int listStoredBackups(const QString &name) {
         const QString text = filed.isEmpty()
                                  ? QStringLiteral("No backups in %1\n").arg(where)
                                  : QStringLiteral("No backups of %1 in %2\n").arg(filed, where);
-        std::fputs(text.toLocal8Bit().constData(), stdout);
+        std::fputs(terminalSafe(text).toLocal8Bit().constData(), stdout);
     }
     for (const StoredBackup &backup : backups) {
         // One arg() for all: a path may itself hold "%2".
@@ -146,7 +165,7 @@ int listStoredBackups(const QString &name) {
                 .arg(QDir::toNativeSeparators(backup.path), QString::number(backup.size),
                      backup.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), backup.name,
                      backup.identity);
-        std::fputs(row.toLocal8Bit().constData(), stdout);
+        std::fputs(terminalSafe(row).toLocal8Bit().constData(), stdout);
     }
     for (const QString &line : unfinishedWriteLines()) {
         std::fputs(terminalSafe(line).toLocal8Bit().constData(), stdout);
@@ -292,6 +311,7 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
     const bool gba = settings.sysType == SysGba;
     const Command &texts = commandFor(request.command);
     worker.operation = gba ? texts.gbaCode : texts.gbCode;
+    worker.saveClock = request.clock;
     if (texts.probesGbFlashChip && !gba && boardFound)
         worker.flash16Bit = probeGbFlashChip([&out](const QString &text) { out.line(text); });
     if (texts.backsUpSave && boardFound) {
@@ -373,8 +393,9 @@ int main(int argc, char *argv[]) {
                                   .arg(request.command == CliCommand::Preview
                                            ? QStringLiteral("preview")
                                            : QStringLiteral("camera-photos")));
-        const LineSink print = [](const QString &text) {
-            std::fputs(text.toLocal8Bit().constData(), stdout);
+        const QStringList names = namedFiles(request);
+        const LineSink print = [&names](const QString &text) {
+            std::fputs(terminalLine(text, names).toLocal8Bit().constData(), stdout);
             std::fputc('\n', stdout);
         };
         if (request.command == CliCommand::CameraPhotos) {
@@ -397,7 +418,7 @@ int main(int argc, char *argv[]) {
     }
 
     ProgressMeter meter(stderr, isatty(fileno(stderr)) != 0);
-    Output out(meter);
+    Output out(meter, namedFiles(request));
     if (request.command == CliCommand::Check) {
         KnownGoodFile listFile;
         KnownGoodList list = builtinKnownGoodList();

@@ -3,6 +3,8 @@
 
 #include "cli/input_files.h"
 #include "files/output_file.h"
+#include "session/quoted_names.h"
+
 #include "preview/boot_preview.h"
 #include "preview/camera_photos.h"
 #include "preview/frame_check.h"
@@ -14,7 +16,8 @@
 namespace {
 
 void failure(const QString &text) {
-    std::fprintf(stderr, "kavo-cli: %s\n", text.toLocal8Bit().constData());
+    // The reason may quote a file name given on the command line.
+    std::fprintf(stderr, "kavo-cli: %s\n", oneLineText(text).toLocal8Bit().constData());
 }
 
 int cameraPhotos(const QString &savePath, const QString &dir, int scale, const LineSink &out) {

@@ -11,24 +11,20 @@ QString mapperScriptPath(bool gba, const QString &mbcScript) {
            (gba ? QStringLiteral("gba.nut") : mbcScript);
 }
 
-namespace {
-
-// The mode entry writes to the drive the last discovery found. A command
-// pressed before any Info has none yet, so it looks for the board first; only
-// a board that is not found or does not answer earns the error.
-bool boardReady(bool gba) {
-    if (deviceLink().deviceLetter == 0 && findDevice(0) == 0)
-        return false;
-    return (gba ? enterGbaMode() : enterGbMode()) != 0;
-}
-
-} // namespace
-
+// The mode entry writes to the drive the last discovery found and looks for
+// no board itself: before Info (or a run) has found one, it has nowhere to
+// send, and the user is told where the board is found.
 bool enterModeAndFindScript(bool gba, bool enterMode, const QString &scriptPath,
                             const std::function<void(const QString &)> &log) {
-    if (enterMode && !boardReady(gba)) {
-        log(QCoreApplication::translate("MainTab", "Initialize device error."));
-        return false;
+    if (enterMode) {
+        const bool boardKnown = deviceLink().deviceLetter != 0;
+        if ((gba ? enterGbaMode() : enterGbMode()) == 0) {
+            log(QCoreApplication::translate("MainTab", "Initialize device error."));
+            if (!boardKnown)
+                log(QCoreApplication::translate("MainTab", "No board has been found yet: "
+                                                           "press Info to find it."));
+            return false;
+        }
     }
     if (!QFileInfo::exists(scriptPath)) {
         log(QCoreApplication::translate("MainTab", "Not exists script file :"));
@@ -51,6 +47,5 @@ void copyChoicesInto(FamicomThread &worker, const PanelChoices &choices, const Q
         worker.romSize = choices.gbRomSize;
         worker.ramSize = choices.gbRamSize;
     }
-    worker.mapperKeepsClock = choices.sysType != SysGba && choices.mbcType == MapperMbc3;
     worker.verify = choices.verifyAfterWrite;
 }

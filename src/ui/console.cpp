@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPalette>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QString>
 #include <QTextBlock>
@@ -47,6 +48,51 @@ const LineSource kWarningLines[] = {
     {"MainTab", "Warning: the game list gives %1KB of ROM for this game code, but %2KB were "
                 "measured; the record may be another game's: check the sizes before Dump."},
 };
+
+// The lines the program itself writes as rich text, as their sources read;
+// each is matched in the language shown, an argument (%1 ... %9) standing
+// for text without markup. Every other line is shown as plain text, whatever
+// it holds: cartridge headers, the game list, file names and scripts' output
+// are text, and a title such as "<br>>Success!" must not become a line of
+// its own. A context of nullptr marks a line that is never translated.
+const LineSource kRichLines[] = {
+    {nullptr, "<hr><br>"},
+    {"MainTab",
+     "Support all functions, need <span style=\"color: #ffcc00;\">KDX_PCB02_FW303</span> "
+     "firmware."},
+};
+
+bool matchesRichLine(const QString &text, const LineSource &line) {
+    const QString pattern = line.context ? QCoreApplication::translate(line.context, line.text)
+                                         : QString::fromLatin1(line.text);
+    static const QRegularExpression argument(QStringLiteral("%[1-9]"));
+    QString expression = QStringLiteral("^");
+    int from = 0;
+    for (auto found = argument.globalMatch(pattern); found.hasNext();) {
+        const QRegularExpressionMatch match = found.next();
+        expression += QRegularExpression::escape(pattern.mid(from, match.capturedStart() - from));
+        expression += QStringLiteral("[^<>&\\n]*");
+        from = match.capturedEnd();
+    }
+    expression += QRegularExpression::escape(pattern.mid(from)) + QStringLiteral("$");
+    return QRegularExpression(expression).match(text).hasMatch();
+}
+
+// What the view's own append does for a line it takes as plain text.
+void appendPlainText(QTextEdit *view, const QString &text) {
+    const QScrollBar *bar = view->verticalScrollBar();
+    const bool atBottom = bar->value() >= bar->maximum();
+    const QTextCursor current = view->textCursor();
+    QTextCursor end(view->document());
+    end.movePosition(QTextCursor::End);
+    if (!view->document()->isEmpty())
+        end.insertBlock(current.blockFormat(), current.charFormat());
+    else
+        end.setCharFormat(current.charFormat());
+    end.insertText(text);
+    if (atBottom)
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+}
 
 QString fixedPart(const LineSource &line) {
     const QString text = QCoreApplication::translate(line.context, line.text);
@@ -138,8 +184,19 @@ void setupLogView(Console *view) {
     view->setFont(QFont(QStringLiteral("Courier"), 9));
 }
 
+bool isProgramRichText(const QString &text) {
+    for (const LineSource &line : kRichLines) {
+        if (matchesRichLine(text, line))
+            return true;
+    }
+    return false;
+}
+
 void appendLog(QTextEdit *view, const QString &text) {
-    view->append(text);
+    if (isProgramRichText(text))
+        view->append(text);
+    else
+        appendPlainText(view, text);
     if (isWarningLine(text)) {
         QTextCursor line(view->document()->lastBlock());
         line.select(QTextCursor::BlockUnderCursor);

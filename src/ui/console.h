@@ -49,8 +49,13 @@ inline constexpr unsigned kWarningBackground = 0xFFD54F;
 // Read-only, at least 400 pixels wide, blue-grey base (7092BE), Courier 9 pt.
 void setupLogView(Console *view);
 
-// Appends one paragraph (rich text is shown formatted; a warning line on the
-// warning colour) and scrolls the newest line into sight.
+// True for a line the program itself writes as rich text (the rule under a
+// run, the banner's coloured firmware name), compared in the language shown.
+bool isProgramRichText(const QString &text);
+
+// Appends one paragraph (the program's own rich-text lines shown formatted,
+// every other line as plain text, whatever markup it holds; a warning line
+// on the warning colour) and scrolls the newest line into sight.
 void appendLog(QTextEdit *view, const QString &text);
 
 // done of total on a run's progress bar.

@@ -1,5 +1,6 @@
 #include "ui/main_tab.h"
 
+#include "session/quoted_names.h"
 #include "ui/console.h"
 #include "ui/run_pictures.h"
 #include "ui/settings.h"
@@ -68,9 +69,11 @@ MainTab::MainTab(QWidget *parent) : QWidget(parent) {
     connect(thread.get(), &FamicomThread::error, this, &MainTab::print_error);
     connect(thread.get(), &FamicomThread::log, this, &MainTab::info);
     connect(cancelButton, &QPushButton::clicked, thread.get(), &FamicomThread::canceled);
+    // A window of its own: what a run leaves to look at never takes room
+    // from the log.
     pictures = new RunPictures(
         *thread, [this](const QString &text) { info(text); }, this);
-    logBox->addWidget(pictures);
+    pictures->crowdedArea = logView;
 
     // An erase wait reports no bytes; the elapsed time is all there is to show.
     busyTimer = new QTimer(this);
@@ -101,7 +104,9 @@ MainTab::~MainTab() {
 }
 
 void MainTab::info(const QString &text) {
-    appendLog(logView, text);
+    // The run's file name, quoted by the start line and the worker's lines,
+    // keeps to its line whatever it holds.
+    appendLog(logView, withNamesOnOneLine(text, {thread->fileName}));
 }
 
 void MainTab::setProgress(int ile, int max) {
@@ -132,11 +137,6 @@ void MainTab::setEnabledButtons(bool stan) {
     flashButton->setEnabled(stan);
     writeRamButton->setEnabled(stan);
     cancelButton->setEnabled(!stan);
-}
-
-void MainTab::holdCommands(bool held) {
-    for (QPushButton *button : {infoButton, dumpButton, readRamButton, flashButton, writeRamButton})
-        button->setEnabled(!held);
 }
 
 void MainTab::print_error(int err) {

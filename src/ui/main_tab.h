@@ -2,7 +2,6 @@
 // the one operation worker that every command reuses.
 #pragma once
 
-#include "session/file_names.h"
 #include "session/info_report.h"
 #include "ui/progress_text.h"
 
@@ -32,22 +31,14 @@ public:
     Console *console() const { return logView; }
     FamicomThread *worker() const { return thread.get(); }
 
-    // Keeps the five command buttons disabled while another tab's worker uses
-    // the board (Cancel is left alone: there is no run of ours to stop).
-    void holdCommands(bool held);
-
-    // How a command asks for its file: (save dialog?, caption, the folder or
-    // proposed path the dialog opens at, filter) to a name, empty when
-    // cancelled. Left empty, the toolkit's dialogs are shown; tests answer
-    // here instead of a window.
+    // How a command asks for its file: (save dialog?, caption, the folder
+    // the dialog opens at, filter) to a name, empty when cancelled. Left
+    // empty, the toolkit's dialogs are shown; tests answer here instead of a
+    // window.
     std::function<QString(bool save, const QString &caption, const QString &startPath,
                           const QString &filter)>
         fileDialog;
 
-    // Where a file dialog for this kind of file opens: the folder of the last
-    // file chosen for that kind (kept across starts), else the working
-    // folder, joined with the name proposed from the last Info, if any.
-    QString dialogStartPath(FileKind kind, bool gba) const;
     // The findings of the last Info (nothing before the first).
     const InfoFindings &lastInfo() const { return infoFound; }
     // The bar's text during a run, for tests.

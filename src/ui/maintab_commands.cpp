@@ -12,64 +12,22 @@
 #include "ui/settings.h"
 #include "worker/famicom_thread.h"
 
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QSettings>
 #include <QString>
 #include <QThread>
 
-namespace {
-
-FileKind kindOf(const Command &command) {
-    return command.gbCode == OpGbDumpRom || command.gbCode == OpGbFlashRom ? FileKind::Rom
-                                                                           : FileKind::Save;
-}
-
-QString folderKey(FileKind kind) {
-    return kind == FileKind::Rom ? QStringLiteral("folders/rom") : QStringLiteral("folders/save");
-}
-
-// The window's own settings file, named here rather than through the
-// application's names, which other parts of the program use for their data.
-QSettings windowSettings() {
-    return QSettings(QStringLiteral("kavo"), QStringLiteral("kavo"));
-}
-
-// A remembered folder that has since gone falls back to the working folder.
-QString rememberedFolder(FileKind kind) {
-    const QString folder = windowSettings().value(folderKey(kind)).toString();
-    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::currentPath();
-}
-
-} // namespace
-
-QString MainTab::dialogStartPath(FileKind kind, bool gba) const {
-    const QString folder = rememberedFolder(kind);
-    const QString proposed = proposedFileName(infoFound, gba, kind);
-    return proposed.isEmpty() ? folder : QDir(folder).filePath(proposed);
-}
-
+// The toolkit's own dialogs, as they come: they open in the working folder,
+// propose no name, add no extension and remember nothing, so a session
+// leaves no trace on the disk and every start behaves like the first.
 QString MainTab::askFile(const Command &command, bool gba) {
     const QString caption = tr(command.caption);
     const QString filter = tr(gba ? command.gbaFilter : command.gbFilter);
-    const FileKind kind = kindOf(command);
-    // An open dialog offers files that exist; a proposed name there would
-    // only hide them.
-    const QString start = command.saveDialog ? dialogStartPath(kind, gba) : rememberedFolder(kind);
-    QString name;
+    const QString start = QStringLiteral(".");
     if (fileDialog)
-        name = fileDialog(command.saveDialog, caption, start, filter);
-    else if (command.saveDialog)
-        name = QFileDialog::getSaveFileName(this, caption, start, filter);
-    else
-        name = QFileDialog::getOpenFileName(this, caption, start, filter);
-    if (name.isEmpty())
-        return name;
+        return fileDialog(command.saveDialog, caption, start, filter);
     if (command.saveDialog)
-        name = withDefaultExtension(name, fileExtension(infoFound, gba, kind));
-    windowSettings().setValue(folderKey(kind), QFileInfo(name).absolutePath());
-    return name;
+        return QFileDialog::getSaveFileName(this, caption, start, filter);
+    return QFileDialog::getOpenFileName(this, caption, start, filter);
 }
 
 void MainTab::push_read_rom() {

@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -49,12 +51,14 @@ RunPictures::RunPictures(FamicomThread &worker, LogLine log, QWidget *parent)
     scaleBox->hide();
 
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(previewLabel);
-    row->addStretch();
     row->addWidget(scaleBox);
     row->addWidget(exportButton);
+    row->setSizeConstraint(QLayout::SetFixedSize);
     setLayout(row);
+    // A tool window stays above the main window and closes with it.
+    setWindowFlags(Qt::Tool);
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     connect(&worker, &FamicomThread::error, this, &RunPictures::runEnded);
     connect(exportButton, &QPushButton::clicked, this, &RunPictures::exportPhotos);
@@ -68,6 +72,47 @@ RunPictures::~RunPictures() {
 void RunPictures::forgetRun() {
     ++runNumber;
     previewLabel->hide();
+    showOrHide();
+}
+
+void RunPictures::showOrHide() {
+    const bool holdsSomething = !previewLabel->isHidden() || !exportButton->isHidden();
+    if (!holdsSomething) {
+        hide();
+        return;
+    }
+    setWindowTitle(previewLabel->isHidden() ? tr("Camera photos") : tr("Boot preview"));
+    // Polished before it is measured: the style's margins come with it.
+    ensurePolished();
+    layout()->activate();
+    adjustSize();
+    // Shown first: only a shown window knows the frame it gets around it.
+    show();
+    const QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen *where = main ? main->screen() : screen();
+    if (main && where) {
+        const QRect screenRect = where->availableGeometry();
+        const QRect mainRect = main->frameGeometry();
+        const QSize size = frameGeometry().size();
+        constexpr int kGap = 8;
+        const int right = mainRect.right() + 1 + kGap;
+        const int left = mainRect.left() - kGap - size.width();
+        QPoint at(right, mainRect.top());
+        if (right + size.width() > screenRect.right() + 1 && left >= screenRect.left()) {
+            at.setX(left);
+        } else if (right + size.width() > screenRect.right() + 1 && crowdedArea) {
+            // No room on either side: over the top right of the log, where
+            // it hides no button and the newest lines stay in sight.
+            const QPoint corner = crowdedArea->mapToGlobal(QPoint(crowdedArea->width(), 0));
+            at = QPoint(corner.x() - kGap - size.width(), corner.y() + kGap);
+        }
+        // Whatever was chosen, on the screen.
+        at.setX(std::clamp(at.x(), screenRect.left(),
+                           std::max(screenRect.left(), screenRect.right() + 1 - size.width())));
+        at.setY(std::clamp(at.y(), screenRect.top(),
+                           std::max(screenRect.top(), screenRect.bottom() + 1 - size.height())));
+        move(at);
+    }
 }
 
 void RunPictures::runEnded(int err) {
@@ -77,6 +122,7 @@ void RunPictures::runEnded(int err) {
     cameraSave = camera ? worker.fileName : QString();
     exportButton->setVisible(camera);
     scaleBox->setVisible(camera);
+    showOrHide();
     // A build without the emulator core has nothing to show; it says so only
     // where a preview was asked for (kavo-cli --preview).
     if (succeeded && isRomDump(worker.operation) && preview::bootPreviewBuiltIn())
@@ -126,6 +172,7 @@ void RunPictures::showPreview(const QImage &image, bool showsGame, const QString
         if (!showsGame)
             log(preview::noPictureText());
     }
+    showOrHide();
     emit previewDone();
 }
 

@@ -1,7 +1,9 @@
-// The pictures a finished run leaves, under the main tab's log: the boot
-// preview of a ROM dump, and an "Export photos…" action once a camera
-// cartridge's save has been read. It only listens to the worker's end of
-// run; the run itself never waits for a picture.
+// The pictures a finished run leaves, in a small window of their own beside
+// the main window: the boot preview of a ROM dump, and an "Export photos…"
+// action once a camera cartridge's save has been read. A window of its own,
+// so that the main tab's log keeps its size whatever a run leaves behind. It
+// only listens to the worker's end of run; the run itself never waits for a
+// picture.
 #pragma once
 
 #include <QImage>
@@ -32,6 +34,10 @@ public:
     // the toolkit's folder dialog is shown; tests answer here instead.
     std::function<QString()> folderDialog;
 
+    // Where the window goes when the screen has no room beside the main
+    // window: over this widget's top right corner (the log view).
+    QWidget *crowdedArea = nullptr;
+
     // The last boot preview shown (null before the first ROM dump).
     QImage previewFrame() const { return frame; }
 
@@ -45,6 +51,10 @@ private slots:
 
 private:
     void startPreview(const QString &romPath);
+    // Shown, without taking the focus, beside the main window where the
+    // screen has room for it, else inside the screen; hidden when it holds
+    // nothing.
+    void showOrHide();
     void showPreview(const QImage &image, bool showsGame, const QString &error);
 
     FamicomThread &worker;

@@ -1,5 +1,6 @@
-// The Update tab's worker. This version carries no firmware image: a run
-// reports which firmware the board has and changes nothing.
+// The Update tab's worker. This program carries no firmware image and has no
+// way to send one: a run touches no board, says so, and reports failure, so
+// that no press ever reads as a successful update.
 #pragma once
 
 #include <QString>

@@ -34,13 +34,15 @@ public:
     // bus mode right before start(): the run then skips both. Cleared by
     // the run, so it holds for one run only.
     bool boardReady = false;
-    // Whether the chosen mapper is one whose cartridges may keep a clock
-    // (MBC3). Only then does a GB save read or write ask the cartridge's
-    // header whether it has one: a round trip every other mapper is spared.
-    bool mapperKeepsClock = false;
     // The front end's claim on the board for this run (session/board_hold.h),
     // let go as soon as the run is done with the board.
     std::shared_ptr<platform::DriveLock> boardHold;
+    // A GB save read or write that moves the cartridge's clock too, as a
+    // trailer after the RAM image in the file (kavo-cli's --clock). Left
+    // false, a save file is the raw RAM image and the clock is not touched.
+    bool saveClock = false;
+    // Set by the run: the cartridge of a saveClock run keeps a clock.
+    bool clockKept = false;
 
 signals:
     void log(QString text);

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -29,6 +30,8 @@ std::optional<GbClockTrailer> fileTrailer(FamicomThread *worker) {
     const qint64 extra = QFileInfo(worker->fileName).size() - worker->ramSize;
     if (extra != static_cast<qint64>(kGbClockTrailerSize) &&
         extra != static_cast<qint64>(kGbClockShortTrailerSize)) {
+        emit worker->log(FamicomThread::tr("The file holds no clock after the save; the "
+                                           "cartridge's clock is left as it is."));
         return std::nullopt;
     }
     QFile file(worker->fileName);
@@ -51,10 +54,10 @@ std::optional<GbClockTrailer> fileTrailer(FamicomThread *worker) {
     return trailer;
 }
 
-GbClock bufferClock(const FamicomThread *worker) {
+GbClock bufferClock(const OperationContext &context) {
     GbClock clock;
     for (size_t i = 0; i < kGbClockRegisterCount; ++i) {
-        clock.registers[i] = worker->buffer[static_cast<size_t>(worker->ramSize) + i];
+        clock.registers[i] = context.buffer[static_cast<size_t>(context.ramSize) + i];
     }
     return clock;
 }
@@ -63,16 +66,37 @@ void logClock(FamicomThread *worker, const GbClock &clock) {
     emit worker->log(FamicomThread::tr("Clock: %1").arg(gbClockText(clock)));
 }
 
+// A read's buffer: the registers after the RAM become the trailer, stamped
+// now; without a clock the room made for them goes.
+void registersToTrailer(OperationContext &context) {
+    const auto ramEnd = static_cast<size_t>(context.ramSize);
+    if (!context.cartClock) {
+        context.buffer.resize(ramEnd);
+        return;
+    }
+    const std::vector<uint8_t> trailer =
+        encodeGbClockTrailer(bufferClock(context), QDateTime::currentSecsSinceEpoch());
+    context.buffer.resize(ramEnd);
+    context.buffer.insert(context.buffer.end(), trailer.begin(), trailer.end());
+}
+
 } // namespace
 
 void prepareSaveClock(FamicomThread *worker) {
     worker->cartClock = false;
+    worker->clockKept = false;
     if (worker->operation != OpGbDumpSave && worker->operation != OpGbWriteSave) {
         return;
     }
-    if (!worker->mapperKeepsClock || !cartridgeHasClock()) {
+    if (!worker->saveClock) {
         return;
     }
+    if (!cartridgeHasClock()) {
+        emit worker->log(FamicomThread::tr("The cartridge keeps no clock; the file holds the "
+                                           "save alone."));
+        return;
+    }
+    worker->clockKept = true;
     const auto ramEnd = static_cast<size_t>(worker->ramSize);
     if (worker->operation == OpGbDumpSave) {
         worker->buffer.resize(ramEnd + kGbClockRegisterCount, 0);
@@ -94,19 +118,23 @@ void prepareSaveClock(FamicomThread *worker) {
 
 void finishSaveClock(FamicomThread *worker) {
     const bool read = worker->operation == OpGbDumpSave;
-    if (!worker->cartClock) {
-        // The room made for registers the script did not read.
-        if (read) {
-            worker->buffer.resize(static_cast<size_t>(worker->ramSize));
-        }
-        return;
+    if (worker->cartClock) {
+        logClock(worker, bufferClock(*worker));
     }
-    const GbClock clock = bufferClock(worker);
-    logClock(worker, clock);
     if (read) {
-        const std::vector<uint8_t> trailer =
-            encodeGbClockTrailer(clock, QDateTime::currentSecsSinceEpoch());
-        worker->buffer.resize(static_cast<size_t>(worker->ramSize));
-        worker->buffer.insert(worker->buffer.end(), trailer.begin(), trailer.end());
+        registersToTrailer(*worker);
     }
+}
+
+void prepareBackupClock(const FamicomThread &worker, OperationContext &backup) {
+    // Reading the clock only latches it: the backup leaves the running clock
+    // as it found it.
+    backup.cartClock = worker.clockKept;
+    backup.buffer.assign(static_cast<size_t>(std::max(worker.ramSize, 0)) +
+                             (backup.cartClock ? kGbClockRegisterCount : 0),
+                         0);
+}
+
+void finishBackupClock(OperationContext &backup) {
+    registersToTrailer(backup);
 }

@@ -3,6 +3,7 @@
 #include "files/output_file.h"
 #include "script/runner.h"
 #include "worker/famicom_thread.h"
+#include "worker/save_clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,10 +202,7 @@ bool backUpCartridgeSave(FamicomThread &worker, int &moved, QString &storedAt) {
     const bool gba = worker.operation == OpGbaWriteSave;
     OperationContext backup = worker;
     backup.operation = gba ? OpGbaDumpSave : OpGbDumpSave;
-    // The RAM alone: reading a cartridge clock latches it, and a backup must
-    // leave the cartridge exactly as it found it.
-    backup.cartClock = false;
-    backup.buffer.assign(static_cast<size_t>(std::max(worker.ramSize, 0)), 0);
+    prepareBackupClock(worker, backup);
     backup.transferred = 0;
     backup.fetchFrom = 0;
     backup.verify = false;
@@ -216,6 +214,8 @@ bool backUpCartridgeSave(FamicomThread &worker, int &moved, QString &storedAt) {
         emit worker.log(FamicomThread::tr("Nothing was written to the cartridge."));
         return false;
     }
+
+    finishBackupClock(backup);
 
     const BackupOwner owner{
         backupName(worker.cartridgeName, gba ? QStringLiteral("GBA") : QStringLiteral("GB")),

@@ -168,14 +168,13 @@ private slots:
         QTRY_VERIFY(!c.dialog.isVisible());
     }
 
-    // The update run scans the drives from its own thread; while it does, the
-    // main tab's commands (Info included) must not touch the board.
-    void updateRunHoldsTheMainCommands() {
-        qputenv("KAVO_DRIVES", ""); // no drives: the run ends at once
+    // The update run touches no board, so it holds nothing on the main tab:
+    // no command button changes state while it runs.
+    void updateRunLeavesTheMainTabAlone() {
         TabDialog dialog;
         MainTab *main = dialog.mainTab();
-        const QStringList names{"infoButton", "dumpButton", "flashButton", "readRamButton",
-                                "writeRamButton"};
+        const QStringList names{"infoButton",    "dumpButton",     "flashButton",
+                                "readRamButton", "writeRamButton", "cancelButton"};
         std::vector<std::unique_ptr<EnabledRecorder>> recorders;
         for (const QString &name : names) {
             auto *button = main->findChild<QPushButton *>(name);
@@ -183,15 +182,14 @@ private slots:
             recorders.push_back(std::make_unique<EnabledRecorder>());
             button->installEventFilter(recorders.back().get());
         }
-        auto *cancel = main->findChild<QPushButton *>("cancelButton");
-        QSignalSpy finished(dialog.updateTab()->worker(), &QThread::finished);
+        QSignalSpy outcome(dialog.updateTab()->worker(), &UpdateThread::error);
         dialog.updateTab()->findChild<QPushButton *>("updateButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
-        QTRY_COMPARE(recorders.back()->states, (QList<bool>{false, true}));
-        for (int i = 0; i < names.size(); ++i)
-            QCOMPARE(recorders[static_cast<size_t>(i)]->states, (QList<bool>{false, true}));
-        QVERIFY(!cancel->isEnabled());
-        qunsetenv("KAVO_DRIVES");
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.count(), 1, 10000);
+        QVERIFY(dialog.updateTab()->worker()->wait(10000));
+        QCoreApplication::processEvents();
+        for (const auto &recorder : recorders)
+            QCOMPARE(recorder->states, QList<bool>{});
+        QVERIFY(main->findChild<QPushButton *>("dumpButton")->isEnabled());
     }
 };
 

@@ -110,8 +110,10 @@ private slots:
                                     << "开始读取 ROM...";
         QTest::newRow("jpn update") << "kavo_jpn.qm"
                                     << "UpdateThread"
-                                    << "Can not found device."
-                                    << "デバイスが見つかりません。";
+                                    << "This program cannot update the board's firmware; the "
+                                       "board keeps the firmware it has."
+                                    << "このプログラムではボードのファームウェアを更新できません。"
+                                       "ボードは現在のファームウェアのままです。";
         QTest::newRow("jpn settings") << "kavo_jpn.qm"
                                       << "Settings"
                                       << "RAM TYPE:"

@@ -236,6 +236,9 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndListTheValidValues) {
          "--mbc: 'MBC9' is not offered; valid values: NONE, MBC1, MBC2, MBC3, MBC5, MBC7, TAMA5"},
         {{"dump-rom", "x.gb", "--system", "gba", "--mbc", "MBC1"},
          "--mbc applies to gb cartridges only"},
+        {{"dump-rom", "x.gb", "--clock"}, "--clock applies to read-save and write-save only"},
+        {{"read-save", "x.sav", "--system", "gba", "--clock"},
+         "--clock applies to gb cartridges only"},
         {{"dump-rom"}, "dump-rom takes exactly one FILE"},
         {{"erase", "x"}, "unknown command 'erase'"},
         {{"info", "--frobnicate"}, "Unknown option 'frobnicate'"},
@@ -260,9 +263,9 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndListTheValidValues) {
     }
     const CliResult help = runCli({"--help"}, "");
     EXPECT_EQ(help.exitCode, 0);
-    for (const char *option :
-         {"--system", "--mbc", "--rom-size", "--ram-size", "--save-type", "--auto", "--verify",
-          "--no-verify", "check", "--list", "backups", "probe-save", "--probe-save", "KAVO_DRIVES"})
+    for (const char *option : {"--system", "--mbc", "--rom-size", "--ram-size", "--save-type",
+                               "--auto", "--verify", "--no-verify", "--clock", "check", "--list",
+                               "backups", "probe-save", "--probe-save", "KAVO_DRIVES"})
         EXPECT_TRUE(help.out.contains(option)) << option;
     const CliResult version = runCli({"--version"}, "E=" + path("absent"));
     EXPECT_EQ(version.exitCode, 0) << describe(version);
@@ -632,10 +635,15 @@ TEST_F(Cli, DumpsAndSaveReadsCostTheFewestRoundTrips) {
         // RAM enabled with bank 0 selected, 4 reads and the 3 selects
         // between them, RAM disabled.
         {"gb save", {"--gb", gb}, {"read-save", "--ram-size", "32768"}, 1 + 1 + 1 + 4 + 3 + 1},
-        // An MBC3 may carry a clock: its type is asked first, once.
+        // A save is the RAM alone: nothing is asked about a clock ...
         {"gb mbc3 save",
          {"--gb", mbc3},
          {"read-save", "--mbc", "MBC3", "--ram-size", "32768"},
+         1 + 1 + 1 + 4 + 3 + 1},
+        // ... unless it is asked for: then the type is read first, once.
+        {"gb mbc3 save with --clock",
+         {"--gb", mbc3},
+         {"read-save", "--mbc", "MBC3", "--ram-size", "32768", "--clock"},
          1 + 1 + 1 + 1 + 4 + 3 + 1},
         // One address command and 16 transfers of 64 KiB.
         {"gba dump",
@@ -996,6 +1004,32 @@ TEST_F(Cli, HeaderControlCharactersDoNotReachTheTerminal) {
     EXPECT_FALSE(result.out.contains('\x1b')) << describe(result);
     EXPECT_FALSE(result.out.contains('\x07')) << describe(result);
     EXPECT_TRUE(result.lines().contains("Title: AB?[2J??C")) << describe(result);
+}
+
+// A file name or a quoted row of a list is one line of text on the terminal:
+// its control characters, line breaks included, show as '?', so that no name
+// can print a line such as ">Success!" of its own or drive the terminal.
+TEST_F(Cli, FileNamesAndQuotedRowsKeepToTheirLine) {
+    const std::string rom = write("cart.gb", gbCart());
+    testcart::BoardMount board({"--gb", rom});
+    const QString name = QString::fromStdString(path("dump")) + "\n>Success!";
+    const CliResult dump =
+        runCli({"dump-rom", name, "--system", "gb", "--rom-size", "65536"}, board.drivesEntry());
+    EXPECT_EQ(dump.exitCode, 0) << describe(dump);
+    EXPECT_EQ(dump.lines().count(">Success!"), 1) << describe(dump);
+    EXPECT_TRUE(dump.lines().contains(QString::fromStdString(path("dump")) + "?>Success!"))
+        << describe(dump);
+
+    const std::string list = write("list.tsv", [] {
+        const std::string text = "system\tcode\tsize\tcrc32\tsha1\ttitle\n"
+                                 "gb\t\t32768\tABCD0123\t\x1b[2J\tB\n";
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }());
+    const CliResult check =
+        runCli({"check", QString::fromStdString(rom), "--list", QString::fromStdString(list)}, "");
+    EXPECT_EQ(check.exitCode, 2) << describe(check);
+    EXPECT_FALSE(check.err.contains('\x1b')) << describe(check);
+    EXPECT_TRUE(check.err.contains("?[2J")) << describe(check);
 }
 
 } // namespace

@@ -11,12 +11,14 @@
 #include "worker/famicom_thread.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,20 @@ std::string dump(const QStringList &lines) {
     return lines.join(QLatin1Char('\n')).toStdString();
 }
 
+const QString kNoBoardYet = QStringLiteral("No board has been found yet: press Info to find it.");
+
+// What the program left in the user's configuration folder (a temporary one
+// for this test program, see main): nothing, ever.
+QStringList configurationFiles() {
+    const QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QStringList found;
+    QDirIterator it(home, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
 TEST(Commands, BeforeAnyInfoEveryCommandStopsAtInitializeDeviceError) {
     TempDir tmp;
     MainTab tab;
@@ -88,46 +104,116 @@ TEST(Commands, BeforeAnyInfoEveryCommandStopsAtInitializeDeviceError) {
     dialog.answer.clear();
     tab.push_read_rom();
     const QStringList added = tail(tab, before);
-    EXPECT_EQ(added.count(QStringLiteral("Initialize device error.")), 5) << dump(added);
-    EXPECT_EQ(added.size(), 5) << dump(added);
+    QStringList expected;
+    for (int i = 0; i < 5; ++i)
+        expected << QStringLiteral("Initialize device error.") << kNoBoardYet;
+    EXPECT_EQ(added, expected) << dump(added);
     EXPECT_TRUE(idle(tab));
 }
 
-// The first command of a session looks for the board itself: Dump pressed
-// before any Info writes the cartridge, and so does Read RAM after it.
-TEST(Commands, DumpWithoutInfoFindsTheBoardAndWritesTheCartridge) {
+// First command after start-up, before any Info: "Initialize device error.",
+// with a board attached too. The command does not look for the board, sends
+// it nothing, creates no file and no configuration file; after Info the same
+// command runs.
+TEST(Commands, DumpBeforeInfoOnABoardStopsAtInitializeDeviceError) {
     TempDir tmp;
     GbCartSpec spec;
     spec.cartType = 0x1B; // MBC5 + RAM + battery
     spec.romSizeCode = 2;
     spec.ramSizeCode = 3;
     const std::vector<uint8_t> rom = buildGbRom(spec);
-    const std::vector<uint8_t> save = buildSaveImage(32768, 6);
     ASSERT_TRUE(writeFile(tmp.path("cart.gb"), rom));
-    ASSERT_TRUE(writeFile(tmp.path("board.sav"), save));
-    BoardMount board({"--gb", tmp.path("cart.gb"), "--save", tmp.path("board.sav")});
+    BoardMount board({"--gb", tmp.path("cart.gb"), "--log", tmp.path("board.log")});
     board.setDrivesEnv();
     MainTab tab;
     FakeDialog dialog;
     dialog.install(tab);
-    // Chosen by hand, as a user who knows the cartridge would.
     tab.settings()->setItem2ByValue(static_cast<int>(rom.size()));
-    tab.settings()->setItem3ByValue(32768);
 
     dialog.answer = QString::fromStdString(tmp.path("dump.gb"));
     const int first = static_cast<int>(logLines(tab).size());
     tab.push_read_rom();
-    finishRun(tab);
-    QStringList lines = tail(tab, first);
-    EXPECT_FALSE(lines.contains(QStringLiteral("Initialize device error."))) << dump(lines);
-    EXPECT_TRUE(lines.contains(QStringLiteral(">Success!"))) << dump(lines);
-    EXPECT_EQ(readFile(tmp.path("dump.gb")), rom);
+    const QStringList lines = tail(tab, first);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Initialize device error."), kNoBoardYet}))
+        << dump(lines);
+    EXPECT_TRUE(idle(tab));
+    EXPECT_FALSE(e2e::fileExists(tmp.path("dump.gb")));
+    const std::vector<uint8_t> log = readFile(tmp.path("board.log"));
+    EXPECT_EQ(std::string(log.begin(), log.end()).find("frame"), std::string::npos)
+        << std::string(log.begin(), log.end());
+    EXPECT_EQ(configurationFiles(), QStringList{});
 
-    dialog.answer = QString::fromStdString(tmp.path("save.sav"));
+    tab.push_info();
+    tab.push_read_rom();
+    finishRun(tab);
+    EXPECT_EQ(readFile(tmp.path("dump.gb")), rom);
+    EXPECT_EQ(configurationFiles(), QStringList{});
+}
+
+// Read RAM and Write RAM of an MBC3 + timer cartridge: the file is the RAM
+// image, exactly its size; a longer file gives its first RAM-size bytes; and
+// not one frame reaches the clock, whose registers the board keeps as they
+// were.
+TEST(Commands, SaveCommandsOfAClockCartridgeMoveTheRamAlone) {
+    TempDir tmp;
+    GbCartSpec spec;
+    spec.cartType = 0x10; // MBC3 + timer + RAM + battery
+    spec.romSizeCode = 1;
+    spec.ramSizeCode = 2; // 8 KiB
+    constexpr size_t kRam = 8192;
+    ASSERT_TRUE(writeFile(tmp.path("cart.gb"), buildGbRom(spec)));
+    const std::vector<uint8_t> ram = buildSaveImage(kRam, 3);
+    // The board keeps its clock as the common 48-byte trailer after the RAM:
+    // five registers as 32-bit words, the same five latched, the time.
+    constexpr int64_t kStamped = 1600000000;
+    std::vector<uint8_t> boardStart = ram;
+    for (int copy = 0; copy < 2; ++copy)
+        for (uint8_t reg : {7, 6, 5, 4, 0})
+            boardStart.insert(boardStart.end(), {reg, 0, 0, 0});
+    for (int i = 0; i < 8; ++i)
+        boardStart.push_back(static_cast<uint8_t>(kStamped >> (8 * i)));
+    ASSERT_TRUE(writeFile(tmp.path("board.sav"), boardStart));
+    std::vector<uint8_t> longer = buildSaveImage(kRam, 4);
+    const std::vector<uint8_t> written = longer;
+    longer.resize(kRam + 48, 0x07);
+    ASSERT_TRUE(writeFile(tmp.path("longer.sav"), longer));
+    BoardMount board({"--gb", tmp.path("cart.gb"), "--save", tmp.path("board.sav"), "--clock-epoch",
+                      std::to_string(kStamped + 500), "--log", tmp.path("board.log")});
+    board.setDrivesEnv();
+    MainTab tab;
+    FakeDialog dialog;
+    dialog.install(tab);
+    tab.push_info(); // MBC3, 8 KiB
+    ASSERT_EQ(tab.settings()->getGbRamSize(), static_cast<int>(kRam)) << dump(logLines(tab));
+
+    dialog.answer = QString::fromStdString(tmp.path("read.sav"));
     tab.push_read_ram();
     finishRun(tab);
-    EXPECT_EQ(readFile(tmp.path("save.sav")), save);
-    EXPECT_TRUE(idle(tab));
+    EXPECT_EQ(readFile(tmp.path("read.sav")), ram);
+
+    dialog.answer = QString::fromStdString(tmp.path("longer.sav"));
+    const int first = static_cast<int>(logLines(tab).size());
+    tab.push_write_ram();
+    finishRun(tab);
+    EXPECT_TRUE(tail(tab, first).contains(QStringLiteral(">Success!"))) << dump(tail(tab, first));
+    EXPECT_FALSE(logLines(tab).join('\n').contains(QStringLiteral("Clock:")));
+    ASSERT_EQ(board.unmount(), "");
+
+    const std::vector<uint8_t> saved = readFile(tmp.path("board.sav"));
+    ASSERT_EQ(saved.size(), kRam + 48);
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), saved.begin())) << "the RAM";
+    EXPECT_TRUE(std::equal(boardStart.begin() + kRam, boardStart.end(), saved.begin() + kRam))
+        << "the clock";
+    const std::vector<uint8_t> log = readFile(tmp.path("board.log"));
+    std::istringstream frames(std::string(log.begin(), log.end()));
+    for (std::string line; std::getline(frames, line);) {
+        if (line.find("CmdGbBusWrite") == std::string::npos)
+            continue;
+        EXPECT_EQ(line.find("address=0x6000"), std::string::npos) << line;
+        for (const char *reg : {"08", "09", "0A", "0B", "0C"})
+            EXPECT_EQ(line.find(std::string("address=0x4000 value=0x") + reg), std::string::npos)
+                << line;
+    }
 }
 
 TEST(Commands, CancelledDialogStartsNothingAndLogsNothing) {
@@ -369,11 +455,11 @@ INSTANTIATE_TEST_SUITE_P(Chips, FlashProbe, ::testing::ValuesIn(kProbeCases),
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A configuration folder of this run, which must stay empty.
+    QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
     QApplication app(argc, argv);
     const e2e::DataHome dataHome;
-    // The folders the dialogs remember go to a settings file of this run.
-    QTemporaryDir settingsDir;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

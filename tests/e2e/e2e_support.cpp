@@ -55,8 +55,6 @@ void prepare(FamicomThread &worker, int operation, const std::string &script,
              const std::string &fileName, int romSize, int ramSize) {
     worker.operation = operation;
     worker.scriptPath = QString::fromStdString(mapperPath(script));
-    // As the front ends decide it from the chosen mapper.
-    worker.mapperKeepsClock = script == "gb_mbc3.nut";
     worker.fileName = QString::fromStdString(fileName);
     worker.romSize = romSize;
     worker.ramSize = ramSize;

@@ -71,16 +71,6 @@ const GbCase kGbCases[] = {
 
 class GbCartridge : public ::testing::TestWithParam<GbCase> {};
 
-// A save read of a cartridge with a clock (types 0Fh/10h) ends with the
-// clock's 48-byte trailer; the RAM image comes first.
-std::vector<uint8_t> ramOf(const GbCase &c, std::vector<uint8_t> file) {
-    if (c.cartType == 0x0F || c.cartType == 0x10) {
-        EXPECT_EQ(file.size(), c.ramSize + 48u);
-        file.resize(std::min<size_t>(file.size(), c.ramSize));
-    }
-    return file;
-}
-
 TEST_P(GbCartridge, DumpsRomAndMovesSaveByteForByte) {
     const GbCase &c = GetParam();
     TempDir tmp;
@@ -139,7 +129,9 @@ TEST_P(GbCartridge, DumpsRomAndMovesSaveByteForByte) {
         // What the board was loaded with comes out ...
         prepare(worker, OpGbDumpSave, c.script, tmp.path("save1.sav"), romSize, ramSize);
         ASSERT_TRUE(probe.run()) << probe.text();
-        EXPECT_EQ(ramOf(c, readFile(tmp.path("save1.sav"))), stored);
+        // A save file is the raw RAM image, for a cartridge with a clock
+        // (types 0Fh/10h) too: the clock travels only when asked for.
+        EXPECT_EQ(readFile(tmp.path("save1.sav")), stored);
 
         // ... and what is written goes in, every bank in its place, after
         // the save it replaces was backed up.
@@ -151,7 +143,7 @@ TEST_P(GbCartridge, DumpsRomAndMovesSaveByteForByte) {
         EXPECT_EQ(e2e::newestBackup(c.name), stored);
         prepare(worker, OpGbDumpSave, c.script, tmp.path("save2.sav"), romSize, ramSize);
         ASSERT_TRUE(probe.run()) << probe.text();
-        EXPECT_EQ(ramOf(c, readFile(tmp.path("save2.sav"))), written);
+        EXPECT_EQ(readFile(tmp.path("save2.sav")), written);
 
         // Read back with verification on, the save compares equal: for MBC2
         // the open-bus upper nibbles are no difference.

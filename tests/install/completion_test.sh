@@ -39,6 +39,7 @@ expect "--list --preview" check game.gb --
 expect "--preview" dump-rom out.gb --p
 expect "1 2 4" camera-photos camera.sav photos --scale ""
 expect "--no-verify" write-save in.sav --n
+expect "--clock" read-save out.sav --c
 expect "" backups --
 expect "backups" ba
 expect "probe-save" prob

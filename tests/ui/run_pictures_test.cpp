@@ -1,6 +1,7 @@
-// The pictures under the main tab's log: a finished ROM dump shows its boot
-// preview, a dump that draws nothing is reported, and a camera save just
-// read offers its photos for export.
+// The pictures a run leaves, in a small window beside the main tab: a
+// finished ROM dump shows its boot preview without taking room from the log,
+// a dump that draws nothing is reported, and a camera save just read offers
+// its photos for export.
 #include "cart_builder.h"
 #include "preview/boot_preview.h"
 #include "test_roms.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -50,6 +52,59 @@ private slots:
         QCOMPARE(pictures->previewFrame().pixel(1, 0), pictures->previewFrame().pixel(5, 7));
         QVERIFY(pictures->previewFrame().pixel(0, 0) != pictures->previewFrame().pixel(1, 0));
         QVERIFY(!tab.console()->toPlainText().contains("did not show a picture"));
+    }
+
+    // The log keeps its size whatever a run leaves to look at: at the page's
+    // default size, after a dump's preview the page is as large as before
+    // and the log shows as many lines; the preview is a small window of its
+    // own, on the screen, gone once the next command starts. (Run again at
+    // QT_SCALE_FACTOR=2, where the screen holds a quarter of the pixels.)
+    void previewLeavesTheLogItsSize() {
+        if (!preview::bootPreviewBuiltIn())
+            QSKIP("built without the boot preview (KAVO_BOOT_PREVIEW=OFF)");
+        QTemporaryDir dir;
+        const QString rom = dir.filePath("game.gba");
+        QVERIFY(testcart::writeFile(rom.toStdString(), testcart::buildGbaPictureRom(3)));
+        MainTab tab;
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QCoreApplication::processEvents();
+        const auto shownLines = [&tab] {
+            return tab.console()->viewport()->height() / tab.console()->fontMetrics().lineSpacing();
+        };
+        const QSize pageBefore = tab.size();
+        const int linesBefore = shownLines();
+        QVERIFY(linesBefore > 0);
+
+        auto *pictures = tab.findChild<RunPictures *>();
+        QSignalSpy done(pictures, &RunPictures::previewDone);
+        endRun(tab, OpGbaDumpRom, rom, 1);
+        QVERIFY(done.wait(30000));
+        QCoreApplication::processEvents();
+        QVERIFY(!tab.findChild<QLabel *>("bootPreview")->isHidden());
+        QCOMPARE(tab.size(), pageBefore);
+        QVERIFY2(shownLines() >= linesBefore,
+                 qPrintable(QString("%1 lines, %2 before").arg(shownLines()).arg(linesBefore)));
+        QVERIFY(pictures->isWindow());
+        QVERIFY(pictures->isVisible());
+        const QRect screen = tab.screen()->availableGeometry();
+        QVERIFY2(screen.contains(pictures->frameGeometry()),
+                 qPrintable(QString("preview at %1,%2 %3x%4 on a %5x%6 screen")
+                                .arg(pictures->frameGeometry().x())
+                                .arg(pictures->frameGeometry().y())
+                                .arg(pictures->frameGeometry().width())
+                                .arg(pictures->frameGeometry().height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+
+        // Where the screen has room beside the page, the preview covers none
+        // of it.
+        if (screen.width() >= tab.frameGeometry().width() + pictures->frameGeometry().width() + 16)
+            QVERIFY(!pictures->frameGeometry().intersects(tab.frameGeometry()));
+
+        pictures->forgetRun(); // the next command
+        QVERIFY(!pictures->isVisible());
+        QCOMPARE(tab.size(), pageBefore);
     }
 
     void blankDumpIsReportedAfterItsSuccess() {

@@ -1,5 +1,6 @@
-// The Update tab: its instructions, and one press with and without a board.
-// This version ships no firmware image, so a run must never claim an update.
+// The Update tab: its instructions, and what one press adds. This program
+// cannot update a board's firmware, so a run must never claim an update,
+// and it has no reason to touch the board.
 #include "device/device_link.h"
 #include "ui/console.h"
 #include "ui/firmware_update_tab.h"
@@ -63,46 +64,38 @@ private slots:
         QVERIFY(tab.findChild<QPushButton *>("updateButton")->isEnabled());
     }
 
-    void withoutBoardReportsFailure() {
-        // A drive that is present but holds no board.
-        QVERIFY(QDir(drives.path()).mkpath("empty"));
-        qputenv("KAVO_DRIVES", ("E=" + drives.path() + "/empty").toLocal8Bit());
-        FirmwareUpdateTab tab;
-        QSignalSpy outcome(tab.worker(), &UpdateThread::error);
-        pressUpdate(tab);
-        QCOMPARE(outcome.count(), 1);
-        QCOMPARE(outcome.at(0).at(0).toInt(), 0);
-        QCOMPARE(textLines(tab).mid(2),
-                 (QStringList{"Starting update firmware , pelase wait...", "Can not found device.",
-                              ">Operation failure."}));
-        QCOMPARE(tab.findChild<QProgressBar *>()->value(), 0);
-    }
-
-    void withBoardShowsFirmwareAndChangesNothing() {
+    // One press adds exactly: the starting line, the line that says no
+    // update is possible, the failure line and the rule; two presses the
+    // same twice. With a board's files on a drive or without, nothing is
+    // looked for or sent: no drive is scanned and no command file appears.
+    void onePressAddsExactlyTheFourLinesAndSendsNothing() {
         const QString board = drives.path() + "/board";
         QVERIFY(QDir(drives.path()).mkpath("board"));
         QByteArray reply(0x8000 + 512, '\x5a');
-        const QByteArray firmware("KDX_PCB02_FW303\0", 16);
-        reply.replace(0x8000, firmware.size(), firmware);
+        reply.replace(0x8000, 16, QByteArray("KDX_PCB02_FW303\0", 16));
         QFile file(board + "/V-DRIVER.DMP");
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(reply), qint64(reply.size()));
         file.close();
-        qputenv("KAVO_DRIVES", ("E=" + board).toLocal8Bit());
-
-        FirmwareUpdateTab tab;
-        QSignalSpy outcome(tab.worker(), &UpdateThread::error);
-        const QStringList oneRun = {
-            "Starting update firmware , pelase wait...", "Device firmware: KDX_PCB02_FW303",
-            "This version includes no firmware update; the board keeps its firmware."};
-        pressUpdate(tab);
-        pressUpdate(tab);
-        QCOMPARE(outcome.count(), 2);
-        QCOMPARE(outcome.at(0).at(0).toInt(), 2); // neither success nor failure
-        QCOMPARE(textLines(tab), kInstructions + oneRun + oneRun);
-        QVERIFY(!tab.console()->toPlainText().contains("successful"));
-        // The board's files are only read.
-        QCOMPARE(QDir(board).entryList(QDir::Files), QStringList{"V-DRIVER.DMP"});
+        for (const QByteArray &drivesValue : {QByteArray(), ("E=" + board).toLocal8Bit()}) {
+            qputenv("KAVO_DRIVES", drivesValue);
+            FirmwareUpdateTab tab;
+            QSignalSpy outcome(tab.worker(), &UpdateThread::error);
+            const QStringList oneRun = {"Starting update firmware , pelase wait...",
+                                        "This program cannot update the board's firmware; the "
+                                        "board keeps the firmware it has.",
+                                        ">Operation failure."};
+            pressUpdate(tab);
+            pressUpdate(tab);
+            QCOMPARE(outcome.count(), 2);
+            QCOMPARE(outcome.at(0).at(0).toInt(), 0);
+            QCOMPARE(outcome.at(1).at(0).toInt(), 0);
+            QCOMPARE(textLines(tab), kInstructions + oneRun + oneRun);
+            QCOMPARE(tab.console()->toHtml().count(QStringLiteral("<hr")), 2);
+            QCOMPARE(tab.findChild<QProgressBar *>()->value(), 0);
+            QCOMPARE(deviceLink().deviceLetter, '\0');
+            QCOMPARE(QDir(board).entryList(QDir::Files), QStringList{"V-DRIVER.DMP"});
+        }
     }
 
 private:

@@ -1,6 +1,6 @@
 // What the main tab adds around a run: the preparation step of a first
-// command, the file dialogs' folder and proposed name, the progress text,
-// warning lines and the log's menu. Against the board held in memory.
+// command, the file dialogs, the progress text, warning lines and the log's
+// menu. Against the board held in memory.
 #include "cart_builder.h"
 #include "full_disk.h"
 #include "gb_mgba_cart.h"
@@ -13,11 +13,11 @@
 
 #include <QAction>
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QProgressBar>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -75,58 +75,54 @@ double contrast(const QColor &a, const QColor &b) {
 class WindowTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir settingsDir;
+    QTemporaryDir configHome;
 
 private slots:
     void initTestCase() {
-        QVERIFY(settingsDir.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+        QVERIFY(configHome.isValid());
+        qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
     }
 
-    void init() { QSettings(QStringLiteral("kavo"), QStringLiteral("kavo")).clear(); }
-
-    // The first command of a session finds the board itself; only a board
-    // that is not there still earns the error.
-    void firstCommandWithoutInfoFindsTheBoard() {
+    // First command after start-up, before any Info: "Initialize device
+    // error." and the hint, with the board there too; nothing is read or
+    // written. After Info the same command runs.
+    void firstCommandBeforeInfoIsInitializeDeviceError() {
         QTemporaryDir out;
         testcart::GbCartSpec spec;
         spec.cartType = 0x19; // MBC5
         spec.romSizeCode = 2;
         const std::vector<uint8_t> rom = testcart::buildGbRom(spec);
         const QString dumpPath = out.filePath(QStringLiteral("dump.gb"));
-        {
-            testsupport::MemoryBoard board(gbBoard(rom));
-            MainTab tab;
-            tab.fileDialog = [&](bool, const QString &, const QString &, const QString &) {
-                return dumpPath;
-            };
-            tab.settings()->setItem2ByValue(static_cast<int>(rom.size()));
-            const int first = logLines(tab).size();
-            tab.push_read_rom();
-            finishRun(tab);
-            const QStringList lines = logLines(tab).mid(first);
-            QVERIFY2(!lines.contains(QStringLiteral("Initialize device error.")),
-                     qPrintable(lines.join('\n')));
-            QVERIFY2(lines.contains(QStringLiteral(">Success!")), qPrintable(lines.join('\n')));
-            QCOMPARE(fileBytes(dumpPath), bytes(rom));
-        }
-        // The board is gone: the remembered drive no longer answers.
+        testsupport::MemoryBoard board(gbBoard(rom));
         MainTab tab;
         tab.fileDialog = [&](bool, const QString &, const QString &, const QString &) {
-            return out.filePath(QStringLiteral("again.gb"));
+            return dumpPath;
         };
-        const int first = logLines(tab).size();
+        tab.settings()->setItem2ByValue(static_cast<int>(rom.size()));
+        int first = logLines(tab).size();
         tab.push_read_rom();
-        QCOMPARE(logLines(tab).mid(first), QStringList{QStringLiteral("Initialize device error.")});
-        QVERIFY(!QFile::exists(out.filePath(QStringLiteral("again.gb"))));
+        QCOMPARE(logLines(tab).mid(first),
+                 (QStringList{QStringLiteral("Initialize device error."),
+                              QStringLiteral("No board has been found yet: press Info to find "
+                                             "it.")}));
+        QVERIFY(!tab.worker()->isRunning());
+        QVERIFY(!QFile::exists(dumpPath));
+
+        tab.push_info();
+        first = logLines(tab).size();
+        tab.push_read_rom();
+        finishRun(tab);
+        const QStringList lines = logLines(tab).mid(first);
+        QVERIFY2(lines.contains(QStringLiteral(">Success!")), qPrintable(lines.join('\n')));
+        QCOMPARE(fileBytes(dumpPath), bytes(rom));
     }
 
-    // Each kind of file opens where the last one of its kind was chosen, in
-    // this window and the next; a save dialog proposes the cartridge's name
-    // and a name typed without extension gets one.
-    void dialogsRememberTheFolderAndProposeTheName() {
+    // The toolkit's dialogs as they come: the command's caption and filter,
+    // the working folder, no proposed name; the name is used as typed (no
+    // extension added); nothing is remembered, in this window or the next,
+    // and no configuration file is written.
+    void dialogsOpenInTheWorkingFolderAndRememberNothing() {
         QTemporaryDir roms;
-        QTemporaryDir saves;
         testcart::GbCartSpec spec;
         spec.title = "ZELDA: DX";
         spec.cgbFlag = 0x80;
@@ -135,10 +131,15 @@ private slots:
         spec.ramSizeCode = 2;
         const std::vector<uint8_t> rom = testcart::buildGbRom(spec);
         testsupport::MemoryBoard board(gbBoard(rom));
-        QStringList starts;
+        struct Call {
+            bool save;
+            QString caption, start, filter;
+        };
+        QList<Call> calls;
         QString answer;
-        const auto dialog = [&](bool, const QString &, const QString &start, const QString &) {
-            starts << start;
+        const auto dialog = [&](bool save, const QString &caption, const QString &start,
+                                const QString &filter) {
+            calls << Call{save, caption, start, filter};
             return answer;
         };
         {
@@ -148,25 +149,79 @@ private slots:
             answer = roms.filePath(QStringLiteral("mine")); // no extension typed
             tab.push_read_rom();
             finishRun(tab);
-            QVERIFY(QFile::exists(roms.filePath(QStringLiteral("mine.gbc"))));
-            QCOMPARE(starts.last(), QDir::current().filePath(QStringLiteral("ZELDA_DX.gbc")));
-
-            answer = saves.filePath(QStringLiteral("slot.sav"));
+            QCOMPARE(fileBytes(answer), bytes(rom));
+            QVERIFY(!QFile::exists(roms.filePath(QStringLiteral("mine.gbc"))));
+            answer.clear();
             tab.push_read_ram();
-            finishRun(tab);
-            QCOMPARE(starts.last(), QDir::current().filePath(QStringLiteral("ZELDA_DX.sav")));
-            answer = roms.filePath(QStringLiteral("again.gbc"));
-            tab.push_read_rom();
-            finishRun(tab);
-            QCOMPARE(starts.last(), roms.filePath(QStringLiteral("ZELDA_DX.gbc")));
+            tab.push_write_ram();
+            tab.push_write_flash();
         }
-        MainTab next; // a new start: no Info yet, so no name, but the folders stay
+        MainTab next;
         next.fileDialog = dialog;
-        answer.clear();
-        next.push_read_ram();
-        QCOMPARE(starts.last(), saves.path());
-        next.push_write_flash(); // an open dialog: the folder only
-        QCOMPARE(starts.last(), roms.path());
+        next.push_info();
+        next.push_read_rom();
+        const QList<Call> expected{
+            {true, "Read ROM to...", ".", "GB/GBC Rom (*.gb *.gbc)"},
+            {true, "Read save to...", ".", "GB/GBC save (*.sav)"},
+            {false, "Get Save File.", ".", "GB/GBC save (*.sav)"},
+            {false, "Get ROM File.", ".", "GB/GBC ROM (*.gb *.gbc)"},
+            {true, "Read ROM to...", ".", "GB/GBC Rom (*.gb *.gbc)"},
+        };
+        QCOMPARE(calls.size(), expected.size());
+        for (int i = 0; i < calls.size(); ++i) {
+            QCOMPARE(calls[i].save, expected[i].save);
+            QCOMPARE(calls[i].caption, expected[i].caption);
+            QCOMPARE(calls[i].start, expected[i].start);
+            QCOMPARE(calls[i].filter, expected[i].filter);
+        }
+        QCOMPARE(QDir(configHome.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{});
+    }
+
+    // Text from outside is text: a cartridge titled "<br>>Success!" shows
+    // its title as it reads, and a file name with markup is shown as typed;
+    // neither adds a line of its own, nor does a line break in a file name. The program's own rich
+    // text (the rule after a report, the banner's coloured firmware name) keeps its form.
+    void textFromOutsideIsShownAsText() {
+        QTemporaryDir out;
+        testcart::GbCartSpec spec;
+        spec.title = "<br>>Success!";
+        spec.cartType = 0x19; // MBC5
+        spec.romSizeCode = 1;
+        const std::vector<uint8_t> rom = testcart::buildGbRom(spec);
+        testsupport::MemoryBoard board(gbBoard(rom));
+        MainTab tab;
+        QString name = out.filePath(QStringLiteral("<hr><b>x&amp;<br>>Success!.gb"));
+        tab.fileDialog = [&](bool, const QString &, const QString &, const QString &) {
+            return name;
+        };
+        tab.push_info();
+        QStringList lines = logLines(tab);
+        QVERIFY2(lines.contains(QStringLiteral("Title: <br>>Success!")),
+                 qPrintable(lines.join('\n')));
+        QVERIFY2(!lines.contains(QStringLiteral(">Success!")), qPrintable(lines.join('\n')));
+
+        const int first = lines.size();
+        tab.push_read_rom();
+        finishRun(tab);
+        lines = logLines(tab).mid(first);
+        QCOMPARE(lines.value(0), QStringLiteral("Reading data from ROM to file:"));
+        QCOMPARE(lines.value(1), name);
+        QVERIFY2(lines.count(QStringLiteral(">Success!")) == 1, qPrintable(lines.join('\n')));
+        QCOMPARE(fileBytes(name), bytes(rom));
+        // A line break in a file name does not start a line either.
+        const QString broken = out.filePath(QStringLiteral("dump\n>Success!"));
+        name = broken;
+        const int next = logLines(tab).size();
+        tab.push_read_rom();
+        finishRun(tab);
+        lines = logLines(tab).mid(next);
+        QCOMPARE(lines.value(1), out.filePath(QStringLiteral("dump?>Success!")));
+        QVERIFY2(lines.count(QStringLiteral(">Success!")) == 1, qPrintable(lines.join('\n')));
+        QCOMPARE(fileBytes(broken), bytes(rom));
+        const QString html = tab.console()->toHtml();
+        QCOMPARE(html.count(QStringLiteral("<hr")), 3); // after Info and after each dump
+        QVERIFY(html.contains(QStringLiteral("color:#ffcc00;\">KDX_PCB02_FW303")));
     }
 
     void progressText_data() {

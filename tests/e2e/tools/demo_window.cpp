@@ -56,8 +56,8 @@ int main(int argc, char **argv) {
     }
 
     TabDialog window;
-    // Tall enough that the Info report, the whole dump log and the boot
-    // preview under it stay in view.
+    // Tall enough that the Info report and the whole dump log stay in view;
+    // the boot preview shows in its own window beside this one.
     window.resize(window.sizeHint().width(), 960);
     window.show();
     MainTab *tab = window.mainTab();
