@@ -16,8 +16,14 @@ class FamicomThread : public QThread, public OperationContext, private Operation
 public:
     explicit FamicomThread(QObject *parent = nullptr);
 
-    // Read by the erase waits once a second; written from the UI thread.
+    // The window's Cancel: read by the erase waits once a second, and by
+    // nothing else; written from the UI thread.
     std::atomic<int> cancelFlag{0};
+    // A front end's request to end the run early, apart from Cancel:
+    // kavo-cli's first SIGINT or SIGTERM, the window being closed. Reads
+    // stop between two transfers, a flash program between two banks, an
+    // erase wait at its next poll; a save write goes on to its end.
+    std::atomic<int> stopFlag{0};
     QString fileName;
     // What the header calls the cartridge; a save write's backup is filed
     // under it (under the system's name when empty).
@@ -30,6 +36,9 @@ public:
     // (MBC3). Only then does a GB save read or write ask the cartridge's
     // header whether it has one: a round trip every other mapper is spared.
     bool mapperKeepsClock = false;
+    // The backup a save write took of the save it replaces; empty until the
+    // run stored one.
+    QString backupPath;
 
 signals:
     void log(QString text);
@@ -38,6 +47,7 @@ signals:
 
 public slots:
     void canceled();
+    void requestStop();
 
 protected:
     void run() override;

@@ -187,8 +187,11 @@ bool backUpCartridgeSave(FamicomThread &worker, int &moved) {
     const bool read = runOperationScript(&backup);
     moved = backup.transferred;
     if (!read) {
-        emit worker.log(FamicomThread::tr("Backup of the cartridge save failed: the save could "
-                                          "not be read whole."));
+        // A stop request is no failure of the backup; the read said so.
+        worker.stopTaken = backup.stopTaken;
+        if (backup.stopTaken == StopTaken::None) emit
+            worker.log(FamicomThread::tr("Backup of the cartridge save failed: the save "
+                                         "could not be read whole."));
         emit worker.log(FamicomThread::tr("Nothing was written to the cartridge."));
         return false;
     }
@@ -205,6 +208,7 @@ bool backUpCartridgeSave(FamicomThread &worker, int &moved) {
         emit worker.log(FamicomThread::tr("Nothing was written to the cartridge."));
         return false;
     }
+    worker.backupPath = stored.path;
     emit worker.log(FamicomThread::tr("Backup of the cartridge save: %1")
                         .arg(QDir::toNativeSeparators(stored.path)));
     for (const QString &problem : stored.pruneProblems)
