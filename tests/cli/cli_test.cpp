@@ -865,11 +865,20 @@ TEST_F(Cli, InterruptStopsTheRunWhereItsDataAllowAndASecondEndsTheProcess) {
          writeSave,
          "Start write save...",
          0,
-         {"Stop requested: the save write goes on to its end first, as a save written halfway "
+         {"Start write save...",
+          "Stop requested: the save write goes on to its end first, as a save written halfway "
           "would be lost.",
-          "Write save finish.",
           "The cartridge holds the new save; the save it replaced is in the backup ", ">Success!",
           kRule}},
+        // Before the first byte is written: the backup read ends, and the
+        // cartridge is not touched.
+        {"save write, backup",
+         {"--gba", gbaRom, "--save-type", "flash128", "--save", cartSave, "--usb", "full"},
+         writeSave,
+         "Read 131072 Bytes",
+         1,
+         {"Stopped on request: the read ended early; no file was written.",
+          "Nothing was written to the cartridge.", failure, kRule}},
         {"flash program",
          {"--gb-flash", "1M", "--flash-width", "8", "--usb", "full"},
          {"flash", QString::fromStdString(gbRom), "--system", "gb", "--mbc", "MBC5"},
@@ -892,6 +901,10 @@ TEST_F(Cli, InterruptStopsTheRunWhereItsDataAllowAndASecondEndsTheProcess) {
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("new.sav"))));
         if (QString(c.name) == "save write") {
             EXPECT_EQ(testcart::readFile(cartSave), newSave) << "the save was not written whole";
+        }
+        if (QString(c.name) == "save write, backup") {
+            EXPECT_EQ(testcart::readFile(cartSave), oldSave) << "the cartridge was written";
+            EXPECT_FALSE(result.out.contains("Start write save...")) << describe(result);
         }
         if (QString(c.name) == "flash program") {
             // Whole banks of the file, and the rest of the chip erased.
