@@ -1,5 +1,6 @@
 #include "script/script.h"
 
+#include "script/loop_marks.h"
 #include "script/operation.h"
 
 #include <sqstdaux.h>
@@ -105,9 +106,18 @@ SQRESULT callScriptEntry(HSQUIRRELVM vm, const char *name, OperationContext *con
     return result;
 }
 
+// The standard file loader's load and run, with the loops marked in
+// between.
 SQRESULT runScriptFile(HSQUIRRELVM vm, OperationContext *context, const char *path) {
+    if (SQ_FAILED(sqstd_loadfile(vm, path, SQTrue))) {
+        return SQ_ERROR;
+    }
+    markLoops(vm);
+    sq_push(vm, -2); // the root table, as `this`
     try {
-        return sqstd_dofile(vm, path, SQFalse, SQTrue);
+        const SQRESULT result = sq_call(vm, 1, SQFalse, SQTrue);
+        sq_pop(vm, 1); // the closure
+        return SQ_SUCCEEDED(result) ? 1 : SQ_ERROR;
     } catch (const ScriptStopped &) {
         context->scriptAbandoned = true;
         return SQ_ERROR;
