@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -183,11 +184,14 @@ enum class Ends {
 // where the run was and why it failed.
 struct FaultCase {
     const char *operation;
-    const char *fault; // the kavo-board option
+    const char *fault; // the kavo-board option; nullptr for none
     int n;             // its value; -1 for a switch
     QStringList account;
     Ends ends = Ends::Failure;
     bool cancelAtErase = false; // the user presses Ctrl+C once the erase starts
+    // A mapper script whose entry point of this name loops for ever without
+    // calling a native; the user presses Ctrl+C once it has begun.
+    const char *loopingEntry = nullptr;
 };
 
 const QString kReadError = "AN ERROR HAS OCCURRED [read error]";
@@ -197,6 +201,11 @@ const QString kEraseStart = "Start erase flash chip...";
 const QString kEraseCanceled = "Erase canceled: the chip may be partly erased.";
 const QString kWriteDone = "Write save finish.";
 const QString kSuccess = ">Success!";
+const QString kStoppedRead = "Stopped on request: the read ended early; no file was written.";
+const QString kStoppedSpinning =
+    "Stopped on request: the mapper script ran on without moving any data.";
+// What a looping entry point prints before it loops.
+const QString kLooping = "looping for ever";
 
 // A save write first backs up the save it replaces; when that read fails,
 // the cartridge is left untouched.
@@ -319,11 +328,45 @@ const FaultCase kCases[] = {
     {"GbFlash", "--never-erase", -1, {kEraseStart, kEraseCanceled}, Ends::Failure, true},
     {"GbFlash", "--ignore-program", -1, {"Flash ROM finish.", "Verify failed at 0x0."}},
     {"GbFlash", "--corrupt-write", 150000, {"Flash ROM finish.", "Verify failed at 0x249F0."}},
+
+    // A mapper script that loops without calling a native: the first Ctrl+C
+    // ends it, and a write says what the cartridge holds.
+    {"GbRomDump",
+     nullptr,
+     -1,
+     {"Start dump rom...", kLooping, kStoppedRead},
+     Ends::Failure,
+     false,
+     "cpu_dump"},
+    {"GbaSramDump",
+     nullptr,
+     -1,
+     {"Start dump save...", kLooping, kStoppedRead},
+     Ends::Failure,
+     false,
+     "save_dump"},
+    {"GbaSramWrite",
+     nullptr,
+     -1,
+     {"Start write save...", kLooping, kStoppedSpinning,
+      "The cartridge's save may be partly erased or written; the save it held is in the backup"},
+     Ends::Failure,
+     false,
+     "save_write"},
+    {"GbFlash",
+     nullptr,
+     -1,
+     {"Start flash ROM...", kLooping, kStoppedSpinning,
+      "The flash chip holds the first 0 bytes of the file; the rest of the chip is erased."},
+     Ends::Failure,
+     false,
+     "cpu_flash"},
 };
 
 // gtest prints a row as its name, not as raw bytes.
 void PrintTo(const FaultCase &c, std::ostream *os) {
-    *os << c.operation << " " << c.fault;
+    *os << c.operation << " " << (c.fault ? c.fault : "") << (c.loopingEntry ? "looping " : "")
+        << (c.loopingEntry ? c.loopingEntry : "");
     if (c.n >= 0)
         *os << " " << c.n;
 }
@@ -331,7 +374,13 @@ void PrintTo(const FaultCase &c, std::ostream *os) {
 std::string caseName(const ::testing::TestParamInfo<FaultCase> &info) {
     std::string fault;
     bool upper = true;
-    for (const char *c = info.param.fault; *c != '\0'; ++c) {
+    const std::string option =
+        info.param.fault ? info.param.fault : std::string("--looping-") + info.param.loopingEntry;
+    for (const char *c = option.c_str(); *c != '\0'; ++c) {
+        if (*c == '_') {
+            upper = true;
+            continue;
+        }
         if (*c == '-') {
             upper = true;
             continue;
@@ -355,7 +404,8 @@ struct RunResult {
 
 // Runs kavo-cli to its end, or kRunTimeoutMs. With cancelOn, the first
 // SIGINT goes out once stdout shows that line, as a user's Ctrl+C would.
-RunResult runCli(const QStringList &arguments, const std::string &drives, const QString &cancelOn) {
+RunResult runCli(const QStringList &arguments, const std::string &drives, const QString &cancelOn,
+                 const QString &program = KAVO_CLI_PATH) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
@@ -363,7 +413,7 @@ RunResult runCli(const QStringList &arguments, const std::string &drives, const 
     static const QTemporaryDir dataHome;
     environment.insert("XDG_DATA_HOME", dataHome.path());
     process.setProcessEnvironment(environment);
-    process.start(KAVO_CLI_PATH, arguments);
+    process.start(program, arguments);
     RunResult result;
     QByteArray out;
     if (!cancelOn.isEmpty()) {
@@ -551,12 +601,18 @@ protected:
         const QStringList filesBefore = filesIn(work.path());
 
         std::vector<std::string> args = boardArguments(op, save);
-        args.push_back(c.fault);
+        if (c.fault != nullptr)
+            args.push_back(c.fault);
         if (c.n >= 0)
             args.push_back(std::to_string(c.n));
+        QTemporaryDir programDir;
+        const QString program =
+            c.loopingEntry ? loopingProgram(programDir, c.loopingEntry) : QString(KAVO_CLI_PATH);
+        ASSERT_FALSE(program.isEmpty());
         testcart::BoardMount board(args);
-        const RunResult result = runCli(commandLine(op, file), board.drivesEntry(),
-                                        c.cancelAtErase ? kEraseStart : QString());
+        const QString cancelOn = c.loopingEntry ? kLooping : c.cancelAtErase ? kEraseStart : "";
+        const RunResult result =
+            runCli(commandLine(op, file), board.drivesEntry(), cancelOn, program);
         const std::string unmounted = board.unmount();
         const std::string told = describe(result, board.boardOutput());
 
@@ -602,6 +658,29 @@ protected:
         }
     }
 
+    // A copy of kavo-cli in dir, beside copies of its mapper scripts in
+    // which `entry` loops for ever without calling a native (the later
+    // definition wins); empty when the copy could not be made.
+    static QString loopingProgram(const QTemporaryDir &dir, const char *entry) {
+        const QString program = dir.filePath("kavo-cli");
+        const QDir scripts(QFileInfo(KAVO_CLI_PATH).dir().filePath("mapper"));
+        if (!QFile::copy(KAVO_CLI_PATH, program) || !QDir(dir.path()).mkdir("mapper"))
+            return {};
+        const QByteArray loop = QString("\nfunction %1(h, a, b) {\n    print(\"%2\");\n"
+                                        "    local spins = 0;\n    while (true) {\n"
+                                        "        spins++;\n    }\n}\n")
+                                    .arg(entry, kLooping)
+                                    .toUtf8();
+        for (const QString &name : scripts.entryList({"*.nut"}, QDir::Files)) {
+            QFile from(scripts.filePath(name));
+            QFile to(dir.filePath("mapper/" + name));
+            if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly) ||
+                to.write(from.readAll() + loop) < 0)
+                return {};
+        }
+        return program;
+    }
+
     static std::unique_ptr<QTemporaryDir> images_;
     static std::map<std::string, CleanRun> cleanRuns_;
 };
@@ -614,7 +693,7 @@ TEST_P(FaultMatrix, EndsHonestly) {
     const Operation &op = operation(c.operation);
     // A position past the operation's last read or frame tests nothing: the
     // code moved, and the row's position must be measured again.
-    const std::string fault = c.fault;
+    const std::string fault = c.fault ? c.fault : "";
     if (fault == "--fail-read-after" || fault == "--disconnect-after") {
         const CleanRun &clean = cleanRun(op);
         const bool reads = fault == "--fail-read-after";
