@@ -1,7 +1,8 @@
 // Every operation of kavo-cli against an emulated board that fails part-way
 // through it: reads that fail, reads that come back short, a board unplugged
 // between two frames, a flash chip that never finishes erasing or ignores
-// its program commands, a byte damaged on its way to the cartridge. Whatever
+// its program commands, a byte damaged on its way to the cartridge; and a
+// mapper script that loops for ever, which the user stops. Whatever
 // the fault, the user must see a failure: exit status 1, the line saying
 // why, no crash, no run that never ends, no output file made or damaged and
 // no temporary file left behind. The one exception is a fault that cost the
