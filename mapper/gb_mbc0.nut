@@ -49,7 +49,7 @@ function erase_chip(h, is16) {
 
 function cpu_erase(h, size, is16) {
     if (size <= 0 || size > ROM_MAX)
-        fail(size + " bytes to flash: without a memory controller at most 32 KiB are mapped; nothing was erased, press Cancel");
+        fail(size + " bytes to flash: without a memory controller at most 32 KiB are mapped; nothing was erased: a chip that is not blank never reads erased, so press Cancel (Ctrl+C in kavo-cli) to end the wait");
     ::flash_is16 = is16 ? 1 : 0;
     erase_chip(h, ::flash_is16);
 }

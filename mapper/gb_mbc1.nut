@@ -105,7 +105,7 @@ const FLASH_MAX = 0x80000;
 
 function check_flash(size) {
     if (size <= 0 || size > FLASH_MAX)
-        fail(size + " bytes to flash: MBC1 banking keeps still for at most 512 KiB while programming; nothing was erased, press Cancel");
+        fail(size + " bytes to flash: MBC1 banking keeps still for at most 512 KiB while programming; nothing was erased: a chip that is not blank never reads erased, so press Cancel (Ctrl+C in kavo-cli) to end the wait");
 }
 
 function cpu_erase(h, size, is16) {

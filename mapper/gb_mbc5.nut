@@ -87,10 +87,11 @@ function erase_chip(h, is16) {
     cpu_write(h, 0x0000, 0xF0, a, 0xAA, b, 0x55, a, 0x80, a, 0xAA, b, 0x55, a, 0x10);
 }
 
-// A size the controller cannot address stops here, before anything is erased.
+// A size the controller cannot address is refused here, before anything is
+// erased, and again by cpu_flash.
 function cpu_erase(h, size, is16) {
     if (size <= 0 || size > ROM_MAX)
-        fail(size + " bytes to flash: MBC5 addresses 16 KiB to 8 MiB; nothing was erased, press Cancel");
+        fail(size + " bytes to flash: MBC5 addresses 16 KiB to 8 MiB; nothing was erased: a chip that is not blank never reads erased, so press Cancel (Ctrl+C in kavo-cli) to end the wait");
     ::flash_is16 = is16 ? 1 : 0;
     erase_chip(h, ::flash_is16);
 }

@@ -195,6 +195,16 @@
     <message>
         <source>The cartridge keeps no clock; the file holds the save alone.</source>
         <translation>卡带没有时钟；文件只包含存档。</translation>
+        <source>The cartridge keeps its save; a backup of it is in %1</source>
+        <translation>卡带保留原有存档；其备份位于 %1</translation>
+    </message>
+    <message>
+        <source>The cartridge holds the new save; the save it replaced is in the backup %1</source>
+        <translation>卡带中现为新存档；被替换的存档在备份 %1 中</translation>
+    </message>
+    <message>
+        <source>The cartridge&apos;s save may be partly erased or written; the save it held is in the backup %1</source>
+        <translation>卡带存档可能已被部分擦除或写入；原有存档在备份 %1 中</translation>
     </message>
 </context>
 <context>
@@ -689,6 +699,38 @@
         <source>Erase canceled: the chip may be partly erased.</source>
         <translation>擦除已取消：芯片可能只擦除了一部分。</translation>
     </message>
+    <message>
+        <source>Stopped on request: nothing was read or written.</source>
+        <translation>已按请求停止：未读取也未写入任何内容。</translation>
+    </message>
+    <message>
+        <source>Stop requested: the save write goes on to its end first, as a save written halfway would be lost.</source>
+        <translation>已请求停止：存档写入会先完成，因为写到一半的存档将会丢失。</translation>
+    </message>
+    <message>
+        <source>Stopped on request: the read ended early; no file was written.</source>
+        <translation>已按请求停止：读取提前结束，未写入任何文件。</translation>
+    </message>
+    <message>
+        <source>Stopped on request: nothing was written to the cartridge.</source>
+        <translation>已按请求停止：未向卡带写入任何内容。</translation>
+    </message>
+    <message>
+        <source>Stopped on request: the mapper script ran on without moving any data.</source>
+        <translation>已按请求停止：映射脚本一直运行却未传输任何数据。</translation>
+    </message>
+    <message>
+        <source>Stopped on request between two banks.</source>
+        <translation>已按请求在两个 bank 之间停止。</translation>
+    </message>
+    <message>
+        <source>The flash chip holds the first %1 bytes of the file; the rest of the chip is erased.</source>
+        <translation>闪存芯片中为文件的前 %1 字节；芯片其余部分已擦除。</translation>
+    </message>
+    <message>
+        <source>Stopped on request during the check: the flash chip holds the whole file, not checked to its end.</source>
+        <translation>校验期间已按请求停止：闪存芯片中为完整文件，但未校验完毕。</translation>
+    </message>
 </context>
 <context>
     <name>RunPictures</name>
@@ -817,11 +859,15 @@
     </message>
     <message>
         <source>An operation is still running. Stop it and close the window?</source>
-        <translation>仍有操作正在进行。要停止该操作并关闭窗口吗？</translation>
+        <translation type="vanished">仍有操作正在进行。要停止该操作并关闭窗口吗？</translation>
     </message>
     <message>
         <source>Stopping the operation: the window closes once it has ended.</source>
         <translation>正在停止操作：操作结束后窗口将关闭。</translation>
+    </message>
+    <message>
+        <source>An operation is still running. Closing the window abandons it: a read stops and keeps no file, a flash write stops between two banks, a save write is finished first. Close the window?</source>
+        <translation>仍有操作正在进行。关闭窗口将放弃该操作：读取会停止且不保留文件，闪存写入会在两个 bank 之间停止，存档写入会先完成。要关闭窗口吗？</translation>
     </message>
 </context>
 <context>

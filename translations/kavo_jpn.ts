@@ -195,6 +195,16 @@
     <message>
         <source>The cartridge keeps no clock; the file holds the save alone.</source>
         <translation>カートリッジに時計はありません。ファイルにはセーブだけが入ります。</translation>
+        <source>The cartridge keeps its save; a backup of it is in %1</source>
+        <translation>カートリッジのセーブはそのままです。そのバックアップは %1 にあります</translation>
+    </message>
+    <message>
+        <source>The cartridge holds the new save; the save it replaced is in the backup %1</source>
+        <translation>カートリッジには新しいセーブが入っています。置き換えられたセーブはバックアップ %1 にあります</translation>
+    </message>
+    <message>
+        <source>The cartridge&apos;s save may be partly erased or written; the save it held is in the backup %1</source>
+        <translation>カートリッジのセーブは一部が消去または書き込まれている可能性があります。元のセーブはバックアップ %1 にあります</translation>
     </message>
 </context>
 <context>
@@ -689,6 +699,38 @@
         <source>Erase canceled: the chip may be partly erased.</source>
         <translation>消去をキャンセルしました。チップは一部だけ消去されている可能性があります。</translation>
     </message>
+    <message>
+        <source>Stopped on request: nothing was read or written.</source>
+        <translation>要求により停止しました：何も読み書きしていません。</translation>
+    </message>
+    <message>
+        <source>Stop requested: the save write goes on to its end first, as a save written halfway would be lost.</source>
+        <translation>停止が要求されました：途中まで書いたセーブは失われるため、セーブの書き込みを最後まで続けます。</translation>
+    </message>
+    <message>
+        <source>Stopped on request: the read ended early; no file was written.</source>
+        <translation>要求により停止しました：読み取りは途中で終わり、ファイルは書き込まれていません。</translation>
+    </message>
+    <message>
+        <source>Stopped on request: nothing was written to the cartridge.</source>
+        <translation>要求により停止しました：カートリッジには何も書き込んでいません。</translation>
+    </message>
+    <message>
+        <source>Stopped on request: the mapper script ran on without moving any data.</source>
+        <translation>要求により停止しました：マッパースクリプトがデータを転送しないまま動き続けていました。</translation>
+    </message>
+    <message>
+        <source>Stopped on request between two banks.</source>
+        <translation>要求によりバンクの切れ目で停止しました。</translation>
+    </message>
+    <message>
+        <source>The flash chip holds the first %1 bytes of the file; the rest of the chip is erased.</source>
+        <translation>フラッシュチップにはファイルの先頭 %1 バイトが入っています。チップの残りは消去済みです。</translation>
+    </message>
+    <message>
+        <source>Stopped on request during the check: the flash chip holds the whole file, not checked to its end.</source>
+        <translation>検証中に要求により停止しました：フラッシュチップにはファイル全体が入っていますが、最後まで検証していません。</translation>
+    </message>
 </context>
 <context>
     <name>RunPictures</name>
@@ -817,11 +859,15 @@
     </message>
     <message>
         <source>An operation is still running. Stop it and close the window?</source>
-        <translation>操作がまだ実行中です。停止してウィンドウを閉じますか？</translation>
+        <translation type="vanished">操作がまだ実行中です。停止してウィンドウを閉じますか？</translation>
     </message>
     <message>
         <source>Stopping the operation: the window closes once it has ended.</source>
         <translation>操作を停止しています。操作が終了するとウィンドウが閉じます。</translation>
+    </message>
+    <message>
+        <source>An operation is still running. Closing the window abandons it: a read stops and keeps no file, a flash write stops between two banks, a save write is finished first. Close the window?</source>
+        <translation>操作がまだ実行中です。ウィンドウを閉じると操作を中断します：読み取りは停止してファイルを残さず、フラッシュ書き込みはバンクの切れ目で停止し、セーブの書き込みは先に完了させます。ウィンドウを閉じますか？</translation>
     </message>
 </context>
 <context>

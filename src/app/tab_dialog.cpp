@@ -30,12 +30,17 @@ TabDialog::TabDialog(QWidget *parent) : QDialog(parent) {
     closeQuestion = [](QWidget *parentWidget) {
         return QMessageBox::question(
                    parentWidget, TabDialog::tr("Operation running"),
-                   TabDialog::tr("An operation is still running. Stop it and close the window?"),
+                   TabDialog::tr("An operation is still running. Closing the window abandons "
+                                 "it: a read stops and keeps no file, a flash write stops "
+                                 "between two banks, a save write is finished first. Close "
+                                 "the window?"),
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
 
     FamicomThread *operation = mainPage->worker();
-    watchWorker(operation, [operation] { operation->canceled(); });
+    // Closing asks the run to stop, which Cancel does not: Cancel acts in
+    // the erase waits alone.
+    watchWorker(operation, [operation] { operation->requestStop(); });
     watchWorker(updatePage->worker(), {});
 }
 

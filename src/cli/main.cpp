@@ -91,29 +91,31 @@ private:
     QStringList names_;
 };
 
-volatile std::sig_atomic_t cancelRequested = 0;
+volatile std::sig_atomic_t stopRequested = 0;
 
-// The first SIGINT or SIGTERM is the window's Cancel: the run winds down and
-// ends with its failure line, its temporary file removed. The handler only
-// records it and gives both signals back their default, so a second one
-// ends the process at once.
+// The first SIGINT or SIGTERM asks the run to stop (not the window's Cancel,
+// which acts in erase waits alone): a read ends between two transfers and
+// leaves no file, a flash program between two banks, an erase wait at its
+// next poll; a save write goes on to its end. The handler only records it
+// and gives both signals back their default, so a second one ends the
+// process at once.
 void onStopSignal(int) {
-    cancelRequested = 1;
+    stopRequested = 1;
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    static const char notice[] = "kavo-cli: canceling; interrupt again to stop at once\n";
+    static const char notice[] = "kavo-cli: stopping; interrupt again to stop at once\n";
     if (write(STDERR_FILENO, notice, sizeof notice - 1) < 0) {
         // Nothing to be done about it inside a signal handler.
     }
 }
 
-// Cancel reaches the worker by polling: its run clears the flag when it
-// starts, and a signal may come before that.
-void forwardCancel(FamicomThread &worker, QObject *context) {
+// The request reaches the worker by polling: a signal handler may not call
+// into it.
+void forwardStop(FamicomThread &worker, QObject *context) {
     auto *poll = new QTimer(context);
     QObject::connect(poll, &QTimer::timeout, [&worker] {
-        if (cancelRequested != 0)
-            worker.canceled();
+        if (stopRequested != 0)
+            worker.requestStop();
     });
     poll->start(50);
 }
@@ -347,14 +349,16 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
         QCoreApplication::exit(exitCode);
     });
 
-    if (cancelRequested != 0) {
+    if (stopRequested != 0) {
         // Stopped before the worker began: nothing was read or written.
         out.line(mainTabText(texts.startText) + QStringLiteral("\n") + request.fileName);
+        out.line(QCoreApplication::translate("QObject", "Stopped on request: nothing was read or "
+                                                        "written."));
         out.line(mainTabText(">Operation failure."));
         out.line(QStringLiteral("<hr><br>"));
         return ExitFailure;
     }
-    forwardCancel(worker, &app);
+    forwardStop(worker, &app);
     worker.start(QThread::NormalPriority);
     // The worker's lines arrive queued, so this one still shows first.
     out.line(mainTabText(texts.startText) + QStringLiteral("\n") + request.fileName);

@@ -5,6 +5,7 @@
 #include "script/operation.h"
 #include "script/script.h"
 
+#include <QObject>
 #include <cstdint>
 
 namespace {
@@ -14,7 +15,7 @@ constexpr const char *kArgumentTypeError = "argument type error";
 constexpr const char *kBufferError = "transfer exceeds buffer";
 constexpr const char *kReadError = "read error";
 constexpr const char *kWriteError = "write error";
-constexpr const char *kCanceled = "canceled";
+constexpr const char *kStopped = "stopped";
 
 // Stack slot 1 is `this`, slot 2 the handle (see contextArg); integer
 // arguments follow.
@@ -26,6 +27,8 @@ constexpr uint32_t kGbRamBase = 0xA000;
 constexpr int kMaxBusWritePairs = 8;
 constexpr uint32_t kBus16 = 0xFFFFu;
 constexpr uint32_t kBus32 = 0xFFFFFFFFu;
+// A GB ROM bank: the unit a flash program may stop between.
+constexpr int kGbRomBank = 0x4000;
 
 // The common argument checks, in the order scripts see them fail: count,
 // integer types, then the handle.
@@ -80,9 +83,39 @@ bool fitsBuffer(const OperationContext *context, uint32_t length) {
     return static_cast<uint64_t>(context->transferred) + length <= context->buffer.size();
 }
 
+// A stop request ends the script before a transfer, never inside one, as
+// the step's rule allows: a read at once, a flash program before a new
+// bank. A save write goes on, and says once why the request waits. The
+// window's Cancel is not looked at: once an entry point runs, only a stop
+// request ends it early. True when the script must end here.
+bool stopBeforeTransfer(OperationContext *context) {
+    context->linesSinceTransfer = 0;
+    if (!context->stopping()) {
+        return false;
+    }
+    switch (context->stopRule) {
+    case StopRule::BetweenTransfers:
+        break;
+    case StopRule::BetweenBanks:
+        if (context->transferred % kGbRomBank != 0) {
+            return false;
+        }
+        break;
+    case StopRule::Never:
+        if (!context->stopDeferred) {
+            context->stopDeferred = true;
+            context->say(QObject::tr("Stop requested: the save write goes on to its end first, "
+                                     "as a save written halfway would be lost."));
+        }
+        return false;
+    }
+    context->stopTaken = StopTaken::AtTransfer;
+    return true;
+}
+
 // Everything a transfer checks before it reaches the board, in the order
-// scripts see it fail: its arguments, a cancel (a transfer ends between two
-// blocks, never inside one), then room in the buffer.
+// scripts see it fail: its arguments, a stop request, then room in the
+// buffer.
 SQRESULT takeTransfer(HSQUIRRELVM vm, const TransferRule &rule, TransferCall &call) {
     SQInteger arguments[2] = {};
     if (SQ_FAILED(takeArguments(vm, 3, arguments, 2, call.context))) {
@@ -93,8 +126,10 @@ SQRESULT takeTransfer(HSQUIRRELVM vm, const TransferRule &rule, TransferCall &ca
     if (call.length > rule.lengthCap) {
         call.length = rule.lengthCap;
     }
-    if (call.context->cancelled()) {
-        return sq_throwerror(vm, kCanceled);
+    // The error ends the entry point; the engine's report of it is not shown
+    // (see logPrint), the runner says what the stop left.
+    if (stopBeforeTransfer(call.context)) {
+        return sq_throwerror(vm, kStopped);
     }
     if (!fitsBuffer(call.context, call.length)) {
         return sq_throwerror(vm, kBufferError);

@@ -43,6 +43,30 @@ struct WaitClock {
 
 WaitClock systemWaitClock();
 
+// How a step of a run meets a stop request from a front end (kavo-cli's
+// first SIGINT or SIGTERM, the window being closed). The window's Cancel is
+// not one: it acts in the erase waits alone.
+enum class StopRule {
+    // Reads end between two transfers: nothing they read is kept.
+    BetweenTransfers,
+    // A flash program ends before it starts a new 16 KiB bank: the chip
+    // then holds whole banks of the file, and the line says how many bytes.
+    BetweenBanks,
+    // Carried to its end: a save written halfway is a save lost.
+    Never,
+};
+
+// How a stop request ended the run, if it did.
+enum class StopTaken {
+    None,
+    // At a transfer (or, in a read, at any line of the script).
+    AtTransfer,
+    // The script ran on without moving data; no transfer would have come.
+    ScriptSpinning,
+    // An erase wait, at its next poll.
+    EraseWait,
+};
+
 struct OperationContext {
     int operation = OpGbDumpRom;
     int romSize = 0;
@@ -78,12 +102,28 @@ struct OperationContext {
     // in the order they arrive; may be left empty.
     std::function<void(size_t from, size_t size)> received;
 
-    // True once the user asked the run to stop; may be left empty.
+    // The window's Cancel, read by the erase waits alone; may be left empty.
     std::function<bool()> cancelRequested;
+    // A front end's request to end the run early (see StopRule), separate
+    // from Cancel; may be left empty.
+    std::function<bool()> stopRequested;
+    // Set by the runner for each step.
+    StopRule stopRule = StopRule::BetweenTransfers;
+    StopTaken stopTaken = StopTaken::None;
+    // Set once a step carried to its end saw a stop request and said so.
+    bool stopDeferred = false;
+    // Set once the first step that changes the cartridge began.
+    bool writeBegun = false;
+    // Set once a stop unwound the script engine mid-call (ScriptStopped).
+    bool scriptAbandoned = false;
+    // Script lines and calls run, while a stop is pending, since the last
+    // transfer: the sign of a script that will never reach one.
+    int64_t linesSinceTransfer = 0;
     OperationReport *report = nullptr;
     WaitClock clock = systemWaitClock();
 
     bool cancelled() const { return cancelRequested && cancelRequested(); }
+    bool stopping() const { return stopRequested && stopRequested(); }
     void say(const QString &text) const {
         if (report)
             report->logLine(text);

@@ -84,7 +84,8 @@ enum class EraseTarget { GbRom, GbaSave };
 constexpr auto kSlowEraseNotice = std::chrono::seconds(30);
 
 // A chip erase gives no completion signal: the only sign is that the first
-// byte reads 0xFF. Polls once a second until it does or the user cancels.
+// byte reads 0xFF. Polls once a second until it does, or the user cancels,
+// or a front end asks the run to stop.
 // A poll the board does not answer ends the wait as a failure: with the
 // board gone it would otherwise read "not yet" forever.
 bool pollUntilErased(OperationContext *context, EraseTarget target) {
@@ -103,7 +104,13 @@ bool pollUntilErased(OperationContext *context, EraseTarget target) {
         if (probe[0] == 0xFF) {
             return true;
         }
+        // The window's Cancel ends the wait without a line of the runner's;
+        // a front end's stop request says what it left.
         if (context->cancelled()) {
+            return false;
+        }
+        if (context->stopping()) {
+            context->stopTaken = StopTaken::EraseWait;
             say(context, QObject::tr("Erase canceled: the chip may be partly erased."));
             return false;
         }
@@ -149,8 +156,38 @@ bool runPass(HSQUIRRELVM vm, OperationContext *context, const char *entry, int32
     say(context, start);
     const int before = context->transferred;
     const bool ok = callEntry(vm, context, entry, size, size);
+    if (context->stopTaken != StopTaken::None) {
+        return false; // the step did not finish; the caller says what it left
+    }
     say(context, finish);
     return ok && movedAll(context, before, size);
+}
+
+bool readsCartridge(int operation) {
+    return operation == OpGbDumpRom || operation == OpGbDumpSave || operation == OpGbaDumpRom ||
+           operation == OpGbaDumpSave;
+}
+
+// The line a stop request leaves where the step that took it has none of
+// its own. Returns false, the run's outcome.
+bool sayStopped(const OperationContext *context) {
+    if (readsCartridge(context->operation)) {
+        say(context, QObject::tr("Stopped on request: the read ended early; no file was written."));
+    } else if (!context->writeBegun) {
+        say(context, QObject::tr("Stopped on request: nothing was written to the cartridge."));
+    } else if (context->stopTaken == StopTaken::ScriptSpinning) {
+        say(context, QObject::tr("Stopped on request: the mapper script ran on without moving any "
+                                 "data."));
+    }
+    return false;
+}
+
+bool readPass(HSQUIRRELVM vm, OperationContext *context, const char *entry, int32_t size,
+              const QString &start, const QString &finish) {
+    if (runPass(vm, context, entry, size, start, finish)) {
+        return true;
+    }
+    return context->stopTaken == StopTaken::None ? false : sayStopped(context);
 }
 
 // An integer the script sets at its top level, or fallback.
@@ -267,12 +304,69 @@ bool checkWritten(HSQUIRRELVM vm, OperationContext *context, const char *dumpEnt
 }
 
 bool writeSave(HSQUIRRELVM vm, OperationContext *context) {
+    // From the first byte to the clock and the check, the write goes on
+    // whatever a front end asks: a save written halfway is a save lost.
+    context->writeBegun = true;
+    context->stopRule = StopRule::Never;
     // The clock is set once the save is in place: a failed save write
     // leaves it as it was.
-    return runPass(vm, context, "save_write", context->ramSize, QObject::tr("Start write save..."),
-                   QObject::tr("Write save finish.")) &&
-           checkWritten(vm, context, "save_dump", context->ramSize) &&
-           (!context->cartClock || moveClock(vm, context, "clock_write"));
+    const bool ok =
+        runPass(vm, context, "save_write", context->ramSize, QObject::tr("Start write save..."),
+                QObject::tr("Write save finish.")) &&
+        checkWritten(vm, context, "save_dump", context->ramSize) &&
+        (!context->cartClock || moveClock(vm, context, "clock_write"));
+    return ok || (context->stopTaken != StopTaken::None && sayStopped(context));
+}
+
+// A GB flash write: erase, wait for the chip to read erased, program, check.
+bool flashRom(HSQUIRRELVM vm, OperationContext *context) {
+    say(context, QObject::tr("Start erase flash chip..."));
+    context->writeBegun = true;
+    context->stopRule = StopRule::BetweenBanks;
+    // A refused or missing erase does not end the write: the wait below
+    // ends when the chip reads erased (a blank one at once), on Cancel, or
+    // when the board stops answering.
+    callEntry(vm, context, "cpu_erase", context->romSize, context->flash16Bit);
+    if (context->stopTaken != StopTaken::None) {
+        sayStopped(context);
+        say(context, QObject::tr("Erase canceled: the chip may be partly erased."));
+        return false;
+    }
+    if (!awaitErase(context, EraseTarget::GbRom)) {
+        return false;
+    }
+    say(context, QObject::tr("Erase flash chip finish."));
+    say(context, QObject::tr("Start flash ROM..."));
+    const int before = context->transferred;
+    // Each bank's select rides in the same command write as its program
+    // frames: one round trip per bank instead of two.
+    holdBusWrites();
+    const bool programmed = callEntry(vm, context, "cpu_flash", context->romSize, context->romSize);
+    const bool released = releaseBusWrites() != 0;
+    if (context->stopTaken != StopTaken::None) {
+        if (context->stopTaken == StopTaken::AtTransfer) {
+            say(context, QObject::tr("Stopped on request between two banks."));
+        } else {
+            sayStopped(context);
+        }
+        say(context, QObject::tr("The flash chip holds the first %1 bytes of the file; the rest "
+                                 "of the chip is erased.")
+                         .arg(context->transferred - before));
+        return false;
+    }
+    say(context, QObject::tr("Flash ROM finish."));
+    if (!(released && programmed && movedAll(context, before, context->romSize))) {
+        return false;
+    }
+    context->stopRule = StopRule::BetweenTransfers;
+    if (checkWritten(vm, context, "cpu_dump", context->romSize)) {
+        return true;
+    }
+    if (context->stopTaken != StopTaken::None) {
+        say(context, QObject::tr("Stopped on request during the check: the flash chip holds the "
+                                 "whole file, not checked to its end."));
+    }
+    return false;
 }
 
 } // namespace
@@ -289,14 +383,19 @@ bool runOperationScript(OperationContext *context) {
         registerNative(vm, native.name, native.function);
     }
     const bool ok = dispatchOperation(vm, context);
-    sq_pop(vm, 1);
-    sq_close(vm);
+    closeScriptVm(vm, context);
     return ok;
 }
 
 bool dispatchOperation(HSQUIRRELVM vm, OperationContext *context) {
+    // Until a step that writes says otherwise, a stop request ends the
+    // script at once: nothing has been written.
+    context->stopRule = StopRule::BetweenTransfers;
     const QByteArray path = context->scriptPath.toLocal8Bit();
-    if (SQ_FAILED(sqstd_dofile(vm, path.constData(), SQFalse, SQTrue))) {
+    if (SQ_FAILED(runScriptFile(vm, context, path.constData()))) {
+        if (context->stopTaken != StopTaken::None) {
+            return sayStopped(context);
+        }
         say(context, QObject::tr("dump core script error\n"));
         return false;
     }
@@ -304,18 +403,22 @@ bool dispatchOperation(HSQUIRRELVM vm, OperationContext *context) {
     switch (context->operation) {
     case OpGbDumpRom:
     case OpGbaDumpRom:
-        return runPass(vm, context, "cpu_dump", context->romSize, QObject::tr("Start dump rom..."),
-                       QObject::tr("Dump rom finish."));
+        return readPass(vm, context, "cpu_dump", context->romSize, QObject::tr("Start dump rom..."),
+                        QObject::tr("Dump rom finish."));
     case OpGbDumpSave:
     case OpGbaDumpSave:
-        return runPass(vm, context, "save_dump", context->ramSize,
-                       QObject::tr("Start dump save..."), QObject::tr("Dump save finish.")) &&
-               (!context->cartClock || moveClock(vm, context, "clock_dump"));
+        if (!readPass(vm, context, "save_dump", context->ramSize, QObject::tr("Start dump save..."),
+                      QObject::tr("Dump save finish."))) {
+            return false;
+        }
+        return !context->cartClock || moveClock(vm, context, "clock_dump") ||
+               (context->stopTaken != StopTaken::None && sayStopped(context));
     case OpGbWriteSave:
         return writeSave(vm, context);
     case OpGbaWriteSave:
         if (context->gbaRamType == 1) {
             say(context, QObject::tr("Start erase flash chip..."));
+            context->writeBegun = true;
             if (eraseGbaSave() == 0) {
                 say(context, QObject::tr("Erase flash chip failed."));
                 return false;
@@ -326,30 +429,8 @@ bool dispatchOperation(HSQUIRRELVM vm, OperationContext *context) {
             say(context, QObject::tr("Erase flash chip finish."));
         }
         return writeSave(vm, context);
-    case OpGbFlashRom: {
-        say(context, QObject::tr("Start erase flash chip..."));
-        // An erase the script refused (or cannot do) erased nothing: waiting
-        // for the chip to read blank could last forever.
-        if (!callEntry(vm, context, "cpu_erase", context->romSize, context->flash16Bit)) {
-            say(context, QObject::tr("Erase flash chip failed."));
-            return false;
-        }
-        if (!awaitErase(context, EraseTarget::GbRom)) {
-            return false;
-        }
-        say(context, QObject::tr("Erase flash chip finish."));
-        say(context, QObject::tr("Start flash ROM..."));
-        const int before = context->transferred;
-        // Each bank's select rides in the same command write as its program
-        // frames: one round trip per bank instead of two.
-        holdBusWrites();
-        const bool programmed =
-            callEntry(vm, context, "cpu_flash", context->romSize, context->romSize);
-        const bool ok = releaseBusWrites() != 0 && programmed;
-        say(context, QObject::tr("Flash ROM finish."));
-        return ok && movedAll(context, before, context->romSize) &&
-               checkWritten(vm, context, "cpu_dump", context->romSize);
-    }
+    case OpGbFlashRom:
+        return flashRom(vm, context);
     default:
         return false;
     }

@@ -1,5 +1,6 @@
 #include "script/script.h"
 
+#include "script/loop_marks.h"
 #include "script/operation.h"
 
 #include <sqstdaux.h>
@@ -9,7 +10,9 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -18,6 +21,39 @@ constexpr size_t kPrintBuffer = 1024;
 // One byte short of the buffer's last usable byte: longer text is cut here.
 constexpr size_t kPrintLimit = 1022;
 
+// Lines and calls a script runs, with a stop pending, without a transfer:
+// far more than any script needs between two (a few dozen), and still a
+// fraction of a second of a script that only spins.
+constexpr int64_t kSpinningLines = 1000000;
+
+// Called by the engine at every line mark of the compiled script. A read
+// may end anywhere; a step that writes ends only at a transfer (natives
+// check there), unless the script has stopped reaching any. Kept to one
+// load of the stop flag while no stop is pending: it runs at every line of
+// a dump. Only at line marks: there the engine's own frames hold no
+// reference of their own, while a call or a return event comes in the
+// middle of one.
+void stopHook(HSQUIRRELVM vm, SQInteger type, const SQChar *, SQInteger, const SQChar *) {
+    auto *context = static_cast<OperationContext *>(sq_getforeignptr(vm));
+    if (type != 'l' || context == nullptr || !context->stopping()) {
+        return;
+    }
+    if (context->stopRule == StopRule::BetweenTransfers) {
+        context->stopTaken = StopTaken::AtTransfer;
+        throw ScriptStopped{};
+    }
+    if (++context->linesSinceTransfer >= kSpinningLines) {
+        context->stopTaken = StopTaken::ScriptSpinning;
+        throw ScriptStopped{};
+    }
+}
+
+// VMs a stop left mid-call. The engine's close checks that every object was
+// released, which the unwinding skipped for the references its frames held;
+// such a VM is kept instead, never used again. One per stopped run.
+std::mutex abandonedLock;
+std::vector<HSQUIRRELVM> abandonedVms;
+
 } // namespace
 
 HSQUIRRELVM createScriptVm(OperationContext *context) {
@@ -25,6 +61,10 @@ HSQUIRRELVM createScriptVm(OperationContext *context) {
     if (context) {
         sq_setforeignptr(vm, context);
         sq_setprintfunc(vm, logPrint, logPrint);
+        // Line marks in the compiled code make the engine call the hook
+        // inside loops that never reach a native.
+        sq_enabledebuginfo(vm, SQTrue);
+        sq_setnativedebughook(vm, stopHook);
     } else {
         sq_setprintfunc(vm, nullPrint, nullPrint);
     }
@@ -54,10 +94,44 @@ SQRESULT callScriptEntry(HSQUIRRELVM vm, const char *name, OperationContext *con
         for (int32_t value : values) {
             sq_pushinteger(vm, value);
         }
-        result = sq_call(vm, static_cast<SQInteger>(values.size()) + 2, SQFalse, SQTrue);
+        try {
+            result = sq_call(vm, static_cast<SQInteger>(values.size()) + 2, SQFalse, SQTrue);
+        } catch (const ScriptStopped &) {
+            // The engine's stack is left mid-call: not touched again.
+            context->scriptAbandoned = true;
+            return SQ_ERROR;
+        }
     }
     sq_settop(vm, top);
     return result;
+}
+
+// The standard file loader's load and run, with the loops marked in
+// between.
+SQRESULT runScriptFile(HSQUIRRELVM vm, OperationContext *context, const char *path) {
+    if (SQ_FAILED(sqstd_loadfile(vm, path, SQTrue))) {
+        return SQ_ERROR;
+    }
+    markLoops(vm);
+    sq_push(vm, -2); // the root table, as `this`
+    try {
+        const SQRESULT result = sq_call(vm, 1, SQFalse, SQTrue);
+        sq_pop(vm, 1); // the closure
+        return SQ_SUCCEEDED(result) ? 1 : SQ_ERROR;
+    } catch (const ScriptStopped &) {
+        context->scriptAbandoned = true;
+        return SQ_ERROR;
+    }
+}
+
+void closeScriptVm(HSQUIRRELVM vm, const OperationContext *context) {
+    if (context != nullptr && context->scriptAbandoned) {
+        const std::lock_guard<std::mutex> hold(abandonedLock);
+        abandonedVms.push_back(vm);
+        return;
+    }
+    sq_pop(vm, 1);
+    sq_close(vm);
 }
 
 void logPrint(HSQUIRRELVM vm, const SQChar *format, ...) {
@@ -67,7 +141,9 @@ void logPrint(HSQUIRRELVM vm, const SQChar *format, ...) {
     std::vsnprintf(text, kPrintLimit + 1, format, args);
     va_end(args);
     const auto *context = static_cast<const OperationContext *>(sq_getforeignptr(vm));
-    if (context) {
+    // Once a stop request ended the script, the engine's report of the
+    // error that ended it is no news: the runner says what happened.
+    if (context && context->stopTaken == StopTaken::None) {
         context->say(QString::fromUtf8(text));
     }
 }

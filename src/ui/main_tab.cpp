@@ -96,9 +96,9 @@ MainTab::MainTab(QWidget *parent) : QWidget(parent) {
 
 MainTab::~MainTab() {
     // Only reached once the window has let a running operation end (or at
-    // process exit); a cancel request shortens a pending erase wait.
+    // process exit); a stop request ends it early.
     if (thread->isRunning()) {
-        thread->canceled();
+        thread->requestStop();
         thread->wait();
     }
 }

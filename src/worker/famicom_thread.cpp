@@ -2,11 +2,16 @@
 
 FamicomThread::FamicomThread(QObject *parent) : QThread(parent) {
     report = this;
-    cancelRequested = [this] { return cancelFlag.load() == 1; };
+    cancelRequested = [this] { return cancelFlag.load(std::memory_order_relaxed) == 1; };
+    stopRequested = [this] { return stopFlag.load(std::memory_order_relaxed) == 1; };
 }
 
 void FamicomThread::canceled() {
     cancelFlag = 1;
+}
+
+void FamicomThread::requestStop() {
+    stopFlag = 1;
 }
 
 void FamicomThread::logLine(const QString &text) {

@@ -21,8 +21,14 @@ class FamicomThread : public QThread, public OperationContext, private Operation
 public:
     explicit FamicomThread(QObject *parent = nullptr);
 
-    // Read by the erase waits once a second; written from the UI thread.
+    // The window's Cancel: read by the erase waits once a second, and by
+    // nothing else; written from the UI thread.
     std::atomic<int> cancelFlag{0};
+    // A front end's request to end the run early, apart from Cancel:
+    // kavo-cli's first SIGINT or SIGTERM, the window being closed. Reads
+    // stop between two transfers, a flash program between two banks, an
+    // erase wait at its next poll; a save write goes on to its end.
+    std::atomic<int> stopFlag{0};
     QString fileName;
     // What the header calls the cartridge; a save write's backup is filed
     // under it (under the system's name when empty).
@@ -43,6 +49,9 @@ public:
     bool saveClock = false;
     // Set by the run: the cartridge of a saveClock run keeps a clock.
     bool clockKept = false;
+    // The backup a save write took of the save it replaces; empty until the
+    // run stored one.
+    QString backupPath;
 
 signals:
     void log(QString text);
@@ -51,6 +60,7 @@ signals:
 
 public slots:
     void canceled();
+    void requestStop();
 
 protected:
     void run() override;

@@ -14,6 +14,7 @@
 #include "worker/write_journal.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -272,6 +273,24 @@ void reportLostBoard(FamicomThread *worker) {
     }
 }
 
+// After a stop request met a save write, where the user stands: what the
+// cartridge holds now, and where the save it held is kept.
+void sayWhatTheCartridgeHolds(FamicomThread *worker, bool written) {
+    const QString backup = QDir::toNativeSeparators(worker->backupPath);
+    if (!worker->writeBegun) {
+        emit worker->log(
+            FamicomThread::tr("The cartridge keeps its save; a backup of it is in %1").arg(backup));
+    } else if (written) {
+        emit worker->log(FamicomThread::tr("The cartridge holds the new save; the save it "
+                                           "replaced is in the backup %1")
+                             .arg(backup));
+    } else {
+        emit worker->log(FamicomThread::tr("The cartridge's save may be partly erased or "
+                                           "written; the save it held is in the backup %1")
+                             .arg(backup));
+    }
+}
+
 // scriptTime: how long the runner took, left at 0 when it was never called.
 bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     // Each discovery and mode entry is a USB round trip or two; a front end
@@ -368,6 +387,10 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     worker->transferred += backupMoved;
     scriptTime = clock.nsecsElapsed();
     worker->received = nullptr;
+    if (writesSave(worker->operation) &&
+        (worker->stopDeferred || worker->stopTaken != StopTaken::None)) {
+        sayWhatTheCartridgeHolds(worker, scriptOk);
+    }
     if (!scriptOk) {
         reportLostBoard(worker);
         return false;
@@ -433,7 +456,15 @@ void logTransferRate(FamicomThread *worker, qint64 scriptNanoseconds) {
 } // namespace
 
 void FamicomThread::run() {
+    // stopFlag stays: a front end that asked for a stop, perhaps before this
+    // run began, starts no other run.
     cancelFlag = 0;
+    stopTaken = StopTaken::None;
+    stopDeferred = false;
+    writeBegun = false;
+    scriptAbandoned = false;
+    linesSinceTransfer = 0;
+    backupPath.clear();
     transferred = 0;
     fetchFrom = 0;
     verified = {};

@@ -209,8 +209,11 @@ bool backUpCartridgeSave(FamicomThread &worker, int &moved, QString &storedAt) {
     const bool read = runOperationScript(&backup);
     moved = backup.transferred;
     if (!read) {
-        emit worker.log(FamicomThread::tr("Backup of the cartridge save failed: the save could "
-                                          "not be read whole."));
+        // A stop request is no failure of the backup; the read said so.
+        worker.stopTaken = backup.stopTaken;
+        if (backup.stopTaken == StopTaken::None) emit
+            worker.log(FamicomThread::tr("Backup of the cartridge save failed: the save "
+                                         "could not be read whole."));
         emit worker.log(FamicomThread::tr("Nothing was written to the cartridge."));
         return false;
     }
@@ -231,6 +234,7 @@ bool backUpCartridgeSave(FamicomThread &worker, int &moved, QString &storedAt) {
         return false;
     }
     storedAt = stored.path;
+    worker.backupPath = stored.path;
     emit worker.log(FamicomThread::tr("Backup of the cartridge save: %1")
                         .arg(QDir::toNativeSeparators(stored.path)));
     for (const QString &problem : stored.pruneProblems)

@@ -7,6 +7,7 @@
 #include "ui/main_tab.h"
 #include "ui/settings.h"
 #include "ui/update_thread.h"
+#include "worker/famicom_thread.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
@@ -166,6 +168,53 @@ private slots:
         QCOMPARE(c.dialog.mainTab()->settings()->getSysType(), 1);
         c.worker.release = true;
         QTRY_VERIFY(!c.dialog.isVisible());
+    }
+
+    // A mapper script that loops without reaching a native ignores Cancel,
+    // as every entry point does; closing the window (answering Yes) asks the
+    // run to stop, which reaches the script engine itself.
+    void closingEndsAMapperScriptThatNeverReachesANative() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString script = dir.filePath("loop.nut");
+        {
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("function cpu_dump(h, a, b) {\n"
+                       "    print(\"looping\");\n"
+                       "    local spins = 0;\n"
+                       "    while (true) {\n"
+                       "        spins++;\n"
+                       "    }\n"
+                       "}\n");
+        }
+        TabDialog dialog;
+        int questions = 0;
+        dialog.setCloseQuestion([&questions](QWidget *) {
+            ++questions;
+            return true;
+        });
+        dialog.show();
+        MainTab *main = dialog.mainTab();
+        FamicomThread *worker = main->worker();
+        worker->operation = OpGbDumpRom;
+        worker->romSize = 0x8000;
+        worker->scriptPath = script;
+        worker->fileName = dir.filePath("out.gb");
+        // The script reaches no board: none is looked for.
+        worker->boardReady = true;
+        worker->start();
+        QTRY_VERIFY(main->console()->toPlainText().contains("looping"));
+        main->findChild<QPushButton *>("cancelButton")->click();
+        QTest::qWait(200);
+        QVERIFY(worker->isRunning());
+        dialog.close();
+        QCOMPARE(questions, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 20000);
+        QVERIFY(worker->isFinished());
+        QVERIFY(main->console()->toPlainText().contains(
+            "Stopped on request: the read ended early; no file was written."));
+        QVERIFY(!QFile::exists(dir.filePath("out.gb")));
     }
 
     // The update run touches no board, so it holds nothing on the main tab:

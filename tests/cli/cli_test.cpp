@@ -903,12 +903,13 @@ TEST_F(Cli, AutoStopsOnAGbRamSizeTheSettingsDoNotOffer) {
 
 // Runs kavo-cli and sends it `count` SIGINTs once its output shows `when`.
 CliResult runCliInterrupted(const QStringList &arguments, const std::string &drives,
-                            const QString &when, int count) {
+                            const QString &when, int count,
+                            const QString &program = KAVO_CLI_PATH) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
     process.setProcessEnvironment(environment);
-    process.start(KAVO_CLI_PATH, arguments);
+    process.start(program, arguments);
     CliResult result;
     QByteArray seen;
     process.setReadChannel(QProcess::StandardOutput);
@@ -921,7 +922,7 @@ CliResult runCliInterrupted(const QStringList &arguments, const std::string &dri
     QByteArray errors;
     for (int i = 0; i < count && process.state() == QProcess::Running; ++i) {
         ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-        while (i + 1 < count && !errors.contains("kavo-cli: canceling") &&
+        while (i + 1 < count && !errors.contains("kavo-cli: stopping") &&
                process.state() == QProcess::Running) {
             process.waitForReadyRead(20);
             seen += process.readAllStandardOutput();
@@ -940,55 +941,179 @@ CliResult runCliInterrupted(const QStringList &arguments, const std::string &dri
     return result;
 }
 
-// The first interrupt is Cancel: the run ends as a failure and leaves no
-// file behind; a second one ends the process there and then.
-TEST_F(Cli, InterruptCancelsTheRunAndASecondEndsTheProcess) {
+// Every line of `wanted` appears, in this order, each matched at a line's
+// start.
+bool showsInOrder(const QStringList &lines, const QStringList &wanted) {
+    int at = 0;
+    for (const QString &line : wanted) {
+        while (at < lines.size() && !lines[at].startsWith(line))
+            ++at;
+        if (at == lines.size())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+// The first interrupt asks the run to stop where the data allow: a read
+// ends between two transfers and leaves no file, an erase wait at its next
+// poll, a flash program between two banks, and a save write goes on to its
+// end; each says what the cartridge holds. A second interrupt ends the
+// process there and then.
+TEST_F(Cli, InterruptStopsTheRunWhereItsDataAllowAndASecondEndsTheProcess) {
     testcart::GbaCartSpec spec;
     spec.romSize = 32u << 20;
     const std::string bigRom = write("big.gba", testcart::buildGbaRom(spec));
-    const std::string flashRom = write("flash.gba", listedGbaCart());
-    const std::string save = write("in.sav", testcart::buildSaveImage(131072, 3));
+    const std::string gbaRom = write("flash.gba", listedGbaCart());
+    const std::vector<uint8_t> newSave = testcart::buildSaveImage(131072, 3);
+    const std::string save = write("in.sav", newSave);
+    const std::vector<uint8_t> oldSave = testcart::buildSaveImage(131072, 7);
+    const std::string cartSave = write("cart.sav", oldSave);
     const std::vector<uint8_t> old = {'o', 'l', 'd'};
     const std::string out = write("out.gba", old);
+    testcart::GbCartSpec gb;
+    gb.cartType = 0x19;
+    gb.romSizeCode = 5; // 1 MiB
+    const std::string gbRom = write("flash.gb", testcart::buildGbRom(gb));
 
-    // A dump stopped early: the existing file keeps its bytes.
-    {
-        testcart::BoardMount board({"--gba", bigRom, "--save-type", "none"});
-        const CliResult result = runCliInterrupted(
-            {"dump-rom", QString::fromStdString(out), "--system", "gba", "--rom-size", "33554432"},
-            board.drivesEntry(), "Reading data from ROM to file:", 1);
-        EXPECT_EQ(result.exitCode, 1) << describe(result);
-        EXPECT_EQ(result.lines().mid(result.lines().size() - 2),
-                  QStringList({">Operation failure.", kRule}))
-            << describe(result);
-        EXPECT_TRUE(result.err.contains("kavo-cli: canceling")) << describe(result);
-        EXPECT_EQ(testcart::readFile(out), old);
-    }
-    // An erase that would take ten minutes ends at Cancel.
-    const std::vector<std::string> slowErase = {"--gba",    flashRom,     "--save-type",
-                                                "flash128", "--erase-ms", "600000"};
     const QStringList writeSave = {"write-save",  QString::fromStdString(save),
                                    "--system",    "gba",
                                    "--save-type", "flash",
                                    "--ram-size",  "131072"};
-    {
-        testcart::BoardMount board(slowErase);
-        const CliResult result =
-            runCliInterrupted(writeSave, board.drivesEntry(), "Start erase flash chip...", 1);
-        EXPECT_EQ(result.exitCode, 1) << describe(result);
-        EXPECT_EQ(result.lines().mid(result.lines().size() - 2),
-                  QStringList({">Operation failure.", kRule}))
-            << describe(result);
-        EXPECT_TRUE(result.err.contains("kavo-cli: canceling")) << describe(result);
+    struct Case {
+        const char *name;
+        std::vector<std::string> board;
+        QStringList command;
+        QString when;
+        int exitCode;
+        QStringList lines; // in this order, each matched at a line's start
+    };
+    const QString failure = ">Operation failure.";
+    const Case cases[] = {
+        {"dump",
+         {"--gba", bigRom, "--save-type", "none"},
+         {"dump-rom", QString::fromStdString(out), "--system", "gba", "--rom-size", "33554432"},
+         "Reading data from ROM to file:",
+         1,
+         {"Start dump rom...", "Stopped on request: the read ended early; no file was written.",
+          failure, kRule}},
+        {"save read",
+         {"--gba", gbaRom, "--save-type", "flash128", "--save", cartSave, "--usb", "full"},
+         {"read-save", QString::fromStdString(path("new.sav")), "--system", "gba", "--save-type",
+          "flash", "--ram-size", "131072"},
+         "Start dump save...",
+         1,
+         {"Stopped on request: the read ended early; no file was written.", failure, kRule}},
+        // An erase that would take ten minutes ends at the next poll.
+        {"erase wait",
+         {"--gba", gbaRom, "--save-type", "flash128", "--save", cartSave, "--erase-ms", "600000"},
+         writeSave,
+         "Start erase flash chip...",
+         1,
+         {"Backup of the cartridge save: ", "Erase canceled: the chip may be partly erased.",
+          "The cartridge's save may be partly erased or written; the save it held is in the "
+          "backup ",
+          failure, kRule}},
+        {"save write",
+         {"--gba", gbaRom, "--save-type", "flash128", "--save", cartSave, "--usb", "full"},
+         writeSave,
+         "Start write save...",
+         0,
+         {"Start write save...",
+          "Stop requested: the save write goes on to its end first, as a save written halfway "
+          "would be lost.",
+          "The cartridge holds the new save; the save it replaced is in the backup ", ">Success!",
+          kRule}},
+        // Before the first byte is written: the backup read ends, and the
+        // cartridge is not touched.
+        {"save write, backup",
+         {"--gba", gbaRom, "--save-type", "flash128", "--save", cartSave, "--usb", "full"},
+         writeSave,
+         "Read 131072 Bytes",
+         1,
+         {"Stopped on request: the read ended early; no file was written.",
+          "Nothing was written to the cartridge.", failure, kRule}},
+        {"flash program",
+         {"--gb-flash", "1M", "--flash-width", "8", "--usb", "full"},
+         {"flash", QString::fromStdString(gbRom), "--system", "gb", "--mbc", "MBC5"},
+         "Start flash ROM...",
+         1,
+         {"Stopped on request between two banks.", "The flash chip holds the first ", failure,
+          kRule}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testcart::writeFile(cartSave, oldSave));
+        testcart::BoardMount board(c.board);
+        const CliResult result = runCliInterrupted(c.command, board.drivesEntry(), c.when, 1);
+        board.unmount();
+        EXPECT_EQ(result.exitCode, c.exitCode) << describe(result);
+        EXPECT_TRUE(showsInOrder(result.lines(), c.lines)) << describe(result);
+        EXPECT_TRUE(result.err.contains("kavo-cli: stopping")) << describe(result);
+        // A stopped read leaves the user's files as they were.
+        EXPECT_EQ(testcart::readFile(out), old);
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("new.sav"))));
+        if (QString(c.name) == "save write") {
+            EXPECT_EQ(testcart::readFile(cartSave), newSave) << "the save was not written whole";
+        }
+        if (QString(c.name) == "save write, backup") {
+            EXPECT_EQ(testcart::readFile(cartSave), oldSave) << "the cartridge was written";
+            EXPECT_FALSE(result.out.contains("Start write save...")) << describe(result);
+        }
+        if (QString(c.name) == "flash program") {
+            // Whole banks of the file, and the rest of the chip erased.
+            const QRegularExpression held("^The flash chip holds the first (\\d+) bytes");
+            const QStringList lines = result.lines().filter(held);
+            ASSERT_EQ(lines.size(), 1) << describe(result);
+            const int bytes = held.match(lines.first()).captured(1).toInt();
+            EXPECT_EQ(bytes % 0x4000, 0) << bytes;
+            EXPECT_LT(bytes, 1 << 20) << bytes;
+        }
     }
     {
-        testcart::BoardMount board(slowErase);
+        testcart::BoardMount board(
+            {"--gba", gbaRom, "--save-type", "flash128", "--erase-ms", "600000"});
         const CliResult result =
             runCliInterrupted(writeSave, board.drivesEntry(), "Start erase flash chip...", 2);
         EXPECT_EQ(result.exitCode, -1) << describe(result);
     }
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 4)
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 6)
         << QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+}
+
+// A mapper script that loops without calling a native still ends at the
+// first interrupt: the request reaches the script engine itself.
+TEST_F(Cli, InterruptEndsAMapperScriptThatLoopsWithoutANative) {
+    // kavo-cli takes its scripts from beside itself: a copy of it with a
+    // script that never ends.
+    const QString program = dir_.filePath("kavo-cli");
+    ASSERT_TRUE(QFile::copy(KAVO_CLI_PATH, program));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("mapper"));
+    const std::vector<uint8_t> script = [] {
+        const std::string text = "function cpu_dump(h, a, b) {\n"
+                                 "    print(\"looping\");\n"
+                                 "    local spins = 0;\n"
+                                 "    while (true) {\n"
+                                 "        spins++;\n"
+                                 "    }\n"
+                                 "}\n";
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }();
+    write("mapper/gb_mbc5.nut", script);
+    const std::string rom = write("loop.gb", gbCart());
+    const std::string out = path("loop-dump.gb");
+    testcart::BoardMount board({"--gb", rom});
+    const CliResult result = runCliInterrupted({"dump-rom", QString::fromStdString(out), "--system",
+                                                "gb", "--mbc", "MBC5", "--rom-size", "131072"},
+                                               board.drivesEntry(), "looping", 1, program);
+    EXPECT_EQ(result.exitCode, 1) << describe(result);
+    EXPECT_TRUE(showsInOrder(result.lines(),
+                             {"Start dump rom...", "looping",
+                              "Stopped on request: the read ended early; no file was written.",
+                              ">Operation failure.", kRule}))
+        << describe(result);
+    EXPECT_FALSE(result.out.contains("AN ERROR")) << describe(result);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(out)));
 }
 
 // Header text is cartridge data: on the terminal its control bytes become

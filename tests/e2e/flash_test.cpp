@@ -1,6 +1,6 @@
 // GB flash writes end to end: erase, program through the board's enciphered
-// write frames, then a dump compared with the file; and Cancel ending a
-// write whose chip never finishes erasing.
+// write frames, then a dump compared with the file; Cancel ending a write
+// whose chip never finishes erasing, and doing nothing anywhere else.
 #include "board_mount.h"
 #include "cart_builder.h"
 #include "e2e_support.h"
@@ -122,6 +122,47 @@ TEST(GbFlashCancel, EndsAWriteWhoseChipNeverErases) {
     const QStringList lines = probe.lines();
     EXPECT_FALSE(lines.contains(QStringLiteral("Erase flash chip finish."))) << probe.text();
     EXPECT_FALSE(lines.contains(QStringLiteral("Start flash ROM..."))) << probe.text();
+}
+
+// Cancel acts in the erase waits alone: pressing Cancel during a dump, or
+// during the program that follows the erase, does nothing, and the run ends
+// as it would have.
+TEST(GbCancel, PressingCancelDuringADumpOrAProgramDoesNothing) {
+    TempDir tmp;
+    GbCartSpec spec;
+    spec.cartType = 0x19;
+    spec.romSizeCode = 5; // 1 MiB
+    const std::vector<uint8_t> rom = buildGbRom(spec);
+    ASSERT_TRUE(writeFile(tmp.path("rom.gb"), rom));
+    {
+        SCOPED_TRACE("dump");
+        BoardMount board({"--gb", tmp.path("rom.gb"), "--usb", "full"});
+        board.setDrivesEnv();
+        FamicomThread worker;
+        WorkerProbe probe(worker);
+        prepare(worker, OpGbDumpRom, "gb_mbc5.nut", tmp.path("dump.gb"), 1 << 20, 8192);
+        probe.start();
+        ASSERT_TRUE(probe.waitForLine(QStringLiteral("Start dump rom..."), 60000)) << probe.text();
+        worker.canceled();
+        EXPECT_TRUE(probe.finish()) << probe.text();
+        EXPECT_TRUE(probe.lines().contains(QStringLiteral("Dump rom finish."))) << probe.text();
+        EXPECT_EQ(readFile(tmp.path("dump.gb")), rom);
+    }
+    {
+        SCOPED_TRACE("flash program");
+        BoardMount board({"--gb-flash", std::to_string(1u << 20), "--flash-width", "8", "--usb",
+                          "full", "--erase-ms", "20"});
+        board.setDrivesEnv();
+        FamicomThread worker;
+        WorkerProbe probe(worker);
+        prepare(worker, OpGbFlashRom, "gb_mbc5.nut", tmp.path("rom.gb"), 32768, 8192);
+        worker.flash16Bit = 0;
+        probe.start();
+        ASSERT_TRUE(probe.waitForLine(QStringLiteral("Start flash ROM..."), 60000)) << probe.text();
+        worker.canceled();
+        EXPECT_TRUE(probe.finish()) << probe.text();
+        EXPECT_TRUE(probe.lines().contains(QStringLiteral("Flash ROM finish."))) << probe.text();
+    }
 }
 
 // A file larger than the chip would wrap round and be programmed over its

@@ -2,10 +2,10 @@
 // input, calls the natives with any values and argument shapes (too few,
 // floats, strings, null, no handle, extra arguments) against the emulated
 // board held in memory, with an operation buffer of any size and position,
-// any read-back start, and now and then a cancelled run.
+// any read-back start, and now and then a run asked to stop.
 #include "board.h"
-#include "device/bus_access.h"
 #include "cart_builder.h"
+#include "device/bus_access.h"
 #include "device/device_link.h"
 #include "gb_flash_cart.h"
 #include "gb_mgba_cart.h"
@@ -130,14 +130,19 @@ public:
     size_t lines = 0;
 };
 
-bool load(HSQUIRRELVM vm, const std::string &source) {
+bool load(HSQUIRRELVM vm, OperationContext &context, const std::string &source) {
     if (SQ_FAILED(sq_compilebuffer(vm, source.c_str(), static_cast<SQInteger>(source.size()),
                                    "fuzz.nut", SQTrue)))
         return false;
     sq_pushroottable(vm);
-    const bool ran = SQ_SUCCEEDED(sq_call(vm, 1, SQFalse, SQTrue));
-    sq_pop(vm, 1);
-    return ran;
+    try {
+        const bool ran = SQ_SUCCEEDED(sq_call(vm, 1, SQFalse, SQTrue));
+        sq_pop(vm, 1);
+        return ran;
+    } catch (const ScriptStopped &) {
+        context.scriptAbandoned = true; // the VM is not used again
+        return false;
+    }
 }
 
 } // namespace
@@ -160,8 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     context.fetchFrom = input.ConsumeIntegralInRange<int>(-1, 0x11000);
     context.romSize = input.ConsumeIntegral<int>();
     context.ramSize = input.ConsumeIntegral<int>();
-    const bool cancelled = input.ConsumeIntegralInRange<int>(0, 15) == 0;
-    context.cancelRequested = [cancelled] { return cancelled; };
+    const bool stopped = input.ConsumeIntegralInRange<int>(0, 15) == 0;
+    context.stopRequested = [stopped] { return stopped; };
+    context.stopRule = static_cast<StopRule>(input.ConsumeIntegralInRange<int>(0, 2));
     const std::string source = scriptFrom(input);
     {
         testsupport::MemoryBoard board(
@@ -170,10 +176,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             HSQUIRRELVM vm = createScriptVm(&context);
             for (const Binding &native : kNatives)
                 registerNative(vm, native.name, native.function);
-            if (load(vm, source))
+            if (load(vm, context, source))
                 callScriptEntry(vm, "t", &context, {});
-            sq_pop(vm, 1);
-            sq_close(vm);
+            closeScriptVm(vm, &context);
         }
         deviceLink() = DeviceLink{};
     }

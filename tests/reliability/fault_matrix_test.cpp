@@ -1,7 +1,8 @@
 // Every operation of kavo-cli against an emulated board that fails part-way
 // through it: reads that fail, reads that come back short, a board unplugged
 // between two frames, a flash chip that never finishes erasing or ignores
-// its program commands, a byte damaged on its way to the cartridge; and two
+// its program commands, a byte damaged on its way to the cartridge, a
+// mapper script that loops for ever, which the user stops; and two
 // that are not the board's: another program that has the board, and a run
 // killed while it writes to the cartridge. Whatever the fault, the user must
 // see a failure: exit status 1, the line saying why, no crash, no run that
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -192,11 +194,14 @@ enum class Ends {
 // where the run was and why it failed.
 struct FaultCase {
     const char *operation;
-    const char *fault; // the kavo-board option, or kFullDisk
+    const char *fault; // the kavo-board option, kFullDisk, or nullptr for none
     int n;             // its value; -1 for a switch
     QStringList account;
     Ends ends = Ends::Failure;
     bool cancelAtErase = false; // the user presses Ctrl+C once the erase starts
+    // A mapper script whose entry point of this name loops for ever without
+    // calling a native; the user presses Ctrl+C once it has begun.
+    const char *loopingEntry = nullptr;
 };
 
 // Not a board fault: the user's folder, and the data folder a save write's
@@ -210,6 +215,11 @@ const QString kEraseStart = "Start erase flash chip...";
 const QString kEraseCanceled = "Erase canceled: the chip may be partly erased.";
 const QString kWriteDone = "Write save finish.";
 const QString kSuccess = ">Success!";
+const QString kStoppedRead = "Stopped on request: the read ended early; no file was written.";
+const QString kStoppedSpinning =
+    "Stopped on request: the mapper script ran on without moving any data.";
+// What a looping entry point prints before it loops.
+const QString kLooping = "looping for ever";
 
 // The faults that are not the board's.
 const char *const kHeld = "held-by-another-program";
@@ -380,11 +390,45 @@ const FaultCase kCases[] = {
     {"GbaEeprom4kDump", kFullDisk, -1, kSaveNoRoom},
     {"GbaEeprom64kDump", kFullDisk, -1, kSaveNoRoom},
     {"GbSaveWrite", kFullDisk, -1, kBackupNoRoom},
+
+    // A mapper script that loops without calling a native: the first Ctrl+C
+    // ends it, and a write says what the cartridge holds.
+    {"GbRomDump",
+     nullptr,
+     -1,
+     {"Start dump rom...", kLooping, kStoppedRead},
+     Ends::Failure,
+     false,
+     "cpu_dump"},
+    {"GbaSramDump",
+     nullptr,
+     -1,
+     {"Start dump save...", kLooping, kStoppedRead},
+     Ends::Failure,
+     false,
+     "save_dump"},
+    {"GbaSramWrite",
+     nullptr,
+     -1,
+     {"Start write save...", kLooping, kStoppedSpinning,
+      "The cartridge's save may be partly erased or written; the save it held is in the backup"},
+     Ends::Failure,
+     false,
+     "save_write"},
+    {"GbFlash",
+     nullptr,
+     -1,
+     {"Start flash ROM...", kLooping, kStoppedSpinning,
+      "The flash chip holds the first 0 bytes of the file; the rest of the chip is erased."},
+     Ends::Failure,
+     false,
+     "cpu_flash"},
 };
 
 // gtest prints a row as its name, not as raw bytes.
 void PrintTo(const FaultCase &c, std::ostream *os) {
-    *os << c.operation << " " << c.fault;
+    *os << c.operation << " " << (c.fault ? c.fault : "") << (c.loopingEntry ? "looping " : "")
+        << (c.loopingEntry ? c.loopingEntry : "");
     if (c.n >= 0)
         *os << " " << c.n;
 }
@@ -392,7 +436,13 @@ void PrintTo(const FaultCase &c, std::ostream *os) {
 std::string caseName(const ::testing::TestParamInfo<FaultCase> &info) {
     std::string fault;
     bool upper = true;
-    for (const char *c = info.param.fault; *c != '\0'; ++c) {
+    const std::string option =
+        info.param.fault ? info.param.fault : std::string("--looping-") + info.param.loopingEntry;
+    for (const char *c = option.c_str(); *c != '\0'; ++c) {
+        if (*c == '_') {
+            upper = true;
+            continue;
+        }
         if (*c == '-') {
             upper = true;
             continue;
@@ -427,18 +477,18 @@ QStringList writeRecords() {
 }
 
 // Runs kavo-cli to its end, or kRunTimeoutMs. With cancelOn, the first
-// Runs kavo-cli to its end, or kRunTimeoutMs. With cancelOn, the first
 // SIGINT goes out once stdout shows that line, as a user's Ctrl+C would;
 // with kill, a SIGKILL, as a power cut would end it. home: the data folder
 // (backups, write records), the matrix's own unless named.
 RunResult runCli(const QStringList &arguments, const std::string &drives, const QString &cancelOn,
-                 bool kill = false, const QString &home = QString()) {
+                 bool kill = false, const QString &home = QString(),
+                 const QString &program = KAVO_CLI_PATH) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
     environment.insert("XDG_DATA_HOME", home.isEmpty() ? dataHome().path() : home);
     process.setProcessEnvironment(environment);
-    process.start(KAVO_CLI_PATH, arguments);
+    process.start(program, arguments);
     RunResult result;
     QByteArray out;
     if (!cancelOn.isEmpty()) {
@@ -643,7 +693,8 @@ protected:
     void runCase(const std::vector<uint8_t> *existing) {
         const FaultCase &c = GetParam();
         const Operation &op = operation(c.operation);
-        const bool fullDisk = c.fault == std::string(kFullDisk);
+        const std::string fault = c.fault ? c.fault : "";
+        const bool fullDisk = fault == kFullDisk;
         testsupport::FullDisk disk;
         QTemporaryDir temporary;
         QTemporaryDir cartridge; // the board's save file, apart from the user's files
@@ -675,26 +726,29 @@ protected:
         const QStringList filesBefore = filesIn(work.path());
 
         std::vector<std::string> args = boardArguments(op, save);
-        const std::string fault = c.fault;
         const std::string log = cartridge.filePath("board.log").toStdString();
-        QString stopOn = c.cancelAtErase ? kEraseStart : QString();
+        QString stopOn = c.loopingEntry ? kLooping : c.cancelAtErase ? kEraseStart : QString();
         if (fault == kHeld) {
             args.insert(args.end(), {"--log", log});
         } else if (fault == kKilled) {
             args.insert(args.end(), {"--usb", "full"});
             stopOn = op.board == Board::GbFlash ? "Start flash ROM..." : "Start write save...";
         } else {
-            if (!fullDisk)
+            if (!fullDisk && c.fault != nullptr)
                 args.push_back(c.fault);
             if (c.n >= 0)
                 args.push_back(std::to_string(c.n));
         }
+        QTemporaryDir programDir;
+        const QString program =
+            c.loopingEntry ? loopingProgram(programDir, c.loopingEntry) : QString(KAVO_CLI_PATH);
+        ASSERT_FALSE(program.isEmpty());
         testcart::BoardMount board(args);
         std::unique_ptr<OtherProgram> other;
         if (fault == kHeld)
             other = std::make_unique<OtherProgram>(board.drivesEntry());
         const RunResult result = runCli(commandLine(op, file), board.drivesEntry(), stopOn,
-                                        fault == kKilled, dataFolder);
+                                        fault == kKilled, dataFolder, program);
         // What the next Info says after a killed run; then its record is
         // cleared away, so that no later row finds it.
         RunResult info;
@@ -782,6 +836,29 @@ protected:
         }
     }
 
+    // A copy of kavo-cli in dir, beside copies of its mapper scripts in
+    // which `entry` loops for ever without calling a native (the later
+    // definition wins); empty when the copy could not be made.
+    static QString loopingProgram(const QTemporaryDir &dir, const char *entry) {
+        const QString program = dir.filePath("kavo-cli");
+        const QDir scripts(QFileInfo(KAVO_CLI_PATH).dir().filePath("mapper"));
+        if (!QFile::copy(KAVO_CLI_PATH, program) || !QDir(dir.path()).mkdir("mapper"))
+            return {};
+        const QByteArray loop = QString("\nfunction %1(h, a, b) {\n    print(\"%2\");\n"
+                                        "    local spins = 0;\n    while (true) {\n"
+                                        "        spins++;\n    }\n}\n")
+                                    .arg(entry, kLooping)
+                                    .toUtf8();
+        for (const QString &name : scripts.entryList({"*.nut"}, QDir::Files)) {
+            QFile from(scripts.filePath(name));
+            QFile to(dir.filePath("mapper/" + name));
+            if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly) ||
+                to.write(from.readAll() + loop) < 0)
+                return {};
+        }
+        return program;
+    }
+
     static std::unique_ptr<QTemporaryDir> images_;
     static std::map<std::string, CleanRun> cleanRuns_;
 };
@@ -792,14 +869,14 @@ std::map<std::string, CleanRun> FaultMatrix::cleanRuns_;
 TEST_P(FaultMatrix, EndsHonestly) {
     const FaultCase &c = GetParam();
     const Operation &op = operation(c.operation);
-    if (c.fault == std::string(kFullDisk)) {
+    if (c.fault != nullptr && c.fault == std::string(kFullDisk)) {
         const testsupport::FullDisk disk;
         if (!disk.mounted())
             GTEST_SKIP() << disk.skipReason();
     }
     // A position past the operation's last read or frame tests nothing: the
     // code moved, and the row's position must be measured again.
-    const std::string fault = c.fault;
+    const std::string fault = c.fault ? c.fault : "";
     if (fault == "--fail-read-after" || fault == "--disconnect-after") {
         const CleanRun &clean = cleanRun(op);
         const bool reads = fault == "--fail-read-after";

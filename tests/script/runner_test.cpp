@@ -45,13 +45,25 @@ protected:
     bool runWith(int operation, const std::string &source) {
         context.operation = operation;
         context.scriptPath = board.writeScript(source);
-        context.transferred = 0; // as every run starts
+        // as every run starts
+        context.transferred = 0;
+        context.stopTaken = StopTaken::None;
+        context.stopDeferred = false;
+        context.writeBegun = false;
+        context.scriptAbandoned = false;
+        context.linesSinceTransfer = 0;
         if (operation > OpGbWriteSave) {
             EXPECT_NE(enterGbaMode(), 0);
         } else {
             EXPECT_NE(enterGbMode(), 0);
         }
         return runOperationScript(&context);
+    }
+
+    void setChipFirstByte(uint8_t first) {
+        Bytes window(0x10000, 0xFF);
+        window[0] = first;
+        board.setRomWindow(window);
     }
 
     PlainBoard board;
@@ -177,19 +189,37 @@ TEST_F(RunnerTest, FailingOrMissingEntryStillLogsItsFinishLine) {
     EXPECT_EQ(lines.last(), "Dump rom finish.");
 }
 
-// An erase that never started erased nothing: the run ends at once instead
-// of waiting for a chip that will not read blank.
-TEST_F(RunnerTest, EraseThatDoesNotStartFailsWithoutWaiting) {
-    const std::string flashing = "function cpu_flash(h, a, b) { print(\"flashing\"); }";
-    const std::string refusing = "function cpu_erase(h, a, b) { throw \"erase refused\"; }";
+// A refused or missing erase does not stop the write: the wait still polls,
+// and a chip that reads erased (blank already) is programmed.
+TEST_F(RunnerTest, RefusedOrMissingEraseStillWaitsAndFlashes) {
+    const std::string flashing =
+        "function cpu_flash(h, a, b) { print(\"flashing\"); rom_write(h, 0, a); }\n"
+        "function cpu_dump(h, a, b) { cpu_read(h, 0, a); }";
+    const std::string refusing = "function cpu_erase(h, a, b) { throw \"erase refused\"; }\n";
     for (const std::string &source : {refusing + flashing, flashing}) {
+        SCOPED_TRACE(source);
         log.clear();
-        EXPECT_FALSE(runWith(OpGbFlashRom, source));
+        const int sleepsBefore = clock.sleeps();
+        EXPECT_TRUE(runWith(OpGbFlashRom, source));
         const QStringList lines = log.lines();
         EXPECT_EQ(lines.first(), "Start erase flash chip...");
-        EXPECT_EQ(lines.last(), "Erase flash chip failed.");
-        EXPECT_FALSE(lines.contains("flashing"));
+        EXPECT_FALSE(lines.contains("Erase flash chip failed."));
+        EXPECT_TRUE(lines.contains("Erase flash chip finish."));
+        EXPECT_TRUE(lines.contains("flashing"));
+        EXPECT_EQ(clock.sleeps() - sleepsBefore, 1);
     }
+
+    // A chip that does not read erased holds the write until Cancel.
+    log.clear();
+    setChipFirstByte(0x00);
+    bool cancelled = false;
+    context.cancelRequested = [&cancelled] { return cancelled; };
+    clock.onSleep = [&cancelled](int sleeps) { cancelled = sleeps == 45; };
+    EXPECT_FALSE(runWith(OpGbFlashRom, refusing + flashing));
+    EXPECT_EQ(clock.sleeps(), 45);
+    EXPECT_FALSE(log.lines().contains("flashing"));
+    EXPECT_EQ(log.lines().last(),
+              "The chip still does not read erased after 30 s. Cancel ends the wait.");
 
     // The GBA save chip's erase command cannot be sent.
     log.clear();
@@ -200,7 +230,7 @@ TEST_F(RunnerTest, EraseThatDoesNotStartFailsWithoutWaiting) {
     board.blockCommandFile();
     EXPECT_FALSE(runOperationScript(&context));
     EXPECT_EQ(log.lines(), (QStringList{"Start erase flash chip...", "Erase flash chip failed."}));
-    EXPECT_EQ(clock.sleeps(), 0);
+    EXPECT_EQ(clock.sleeps(), 45);
 }
 
 // A dump or a write that moved less than the size asked is not a success,
@@ -286,12 +316,150 @@ TEST_F(RunnerTest, SaveCompareMaskLimitsTheReadBack) {
     }
 }
 
-// Cancel ends a transfer between two blocks: a cancelled dump is a failure,
-// never a finished one.
-TEST_F(RunnerTest, CancelEndsATransferAsAFailure) {
+// Cancel acts in the erase waits alone: pressing Cancel during a dump does
+// nothing, nor during a save write or a flash program.
+TEST_F(RunnerTest, PressingCancelDuringADumpDoesNothing) {
     context.cancelRequested = [] { return true; };
-    EXPECT_FALSE(runWith(OpGbDumpRom, kEchoScript));
-    EXPECT_EQ(context.transferred, 0);
+    const std::pair<int, QString> cases[] = {
+        {OpGbDumpRom, "Dump rom finish."},
+        {OpGbaDumpSave, "Dump save finish."},
+        {OpGbWriteSave, "save_dump 8192 8192"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        log.clear();
+        EXPECT_TRUE(runWith(c.first, kEchoScript));
+        EXPECT_EQ(log.lines().last(), c.second);
+    }
+}
+
+// Reads in 4 KiB blocks, writes in 4 KiB blocks: a stop request can land
+// between any two.
+const char *const kBlockScript = R"(
+function cpu_dump(h, a, b) { for (local at = 0; at < a; at += 0x1000) cpu_read(h, at, 0x1000); }
+function save_dump(h, a, b) { for (local at = 0; at < a; at += 0x1000) cpu_read(h, 0xA000 + at, 0x1000); }
+function save_write(h, a, b) { for (local at = 0; at < a; at += 0x1000) ram_write(h, at, 0x1000); }
+function cpu_erase(h, a, b) {}
+function cpu_flash(h, a, b) { for (local at = 0; at < a; at += 0x1000) rom_write(h, at, 0x1000); }
+)";
+
+// A front end's stop request (kavo-cli's Ctrl+C, the window being closed)
+// ends a read between two transfers, a flash program only between two
+// banks, and never a save write, which goes on to its end and says so.
+TEST_F(RunnerTest, StopRequestEndsEachStepWhereItsDataAllow) {
+    struct Case {
+        int operation;
+        int stopAfter; // bytes moved before the request
+        bool ok;
+        int transferred;
+        QStringList lastLines;
+    };
+    const QString deferred = "Stop requested: the save write goes on to its end first, as a "
+                             "save written halfway would be lost.";
+    const Case cases[] = {
+        {OpGbDumpRom,
+         0x1000,
+         false,
+         0x1000,
+         {"Start dump rom...", "Stopped on request: the read ended early; no file was written."}},
+        {OpGbDumpSave,
+         0x1000,
+         false,
+         0x1000,
+         {"Start dump save...", "Stopped on request: the read ended early; no file was written."}},
+        // 0x5000 of 0x8000 programmed when asked: the second bank is finished.
+        {OpGbFlashRom,
+         0x5000,
+         false,
+         0x8000,
+         {"Start flash ROM...", "Stopped on request between two banks.",
+          "The flash chip holds the first 32768 bytes of the file; the rest of the chip is "
+          "erased."}},
+        {OpGbFlashRom,
+         0x1000,
+         false,
+         0x4000,
+         {"Start flash ROM...", "Stopped on request between two banks.",
+          "The flash chip holds the first 16384 bytes of the file; the rest of the chip is "
+          "erased."}},
+        // Written whole, and read back as every write is.
+        {OpGbWriteSave, 0x1000, true, 0x3000, {deferred, "Write save finish."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.operation * 0x100000 + c.stopAfter);
+        log.clear();
+        context.romSize = c.operation == OpGbFlashRom ? 0xC000 : 0x8000;
+        context.buffer.assign(0xC000, 0xFF);
+        context.stopRequested = [this, &c] { return context.transferred >= c.stopAfter; };
+        EXPECT_EQ(runWith(c.operation, kBlockScript), c.ok);
+        EXPECT_EQ(context.transferred, c.transferred);
+        QStringList lines = log.lines();
+        lines.removeAll("Verify OK.");
+        ASSERT_GE(lines.size(), c.lastLines.size());
+        if (c.ok) {
+            // The notice comes once, while the write goes on.
+            EXPECT_EQ(lines.count(deferred), 1);
+            EXPECT_LT(lines.indexOf(c.lastLines[0]), lines.indexOf(c.lastLines[1]));
+        } else {
+            EXPECT_EQ(lines.mid(lines.size() - c.lastLines.size()), c.lastLines);
+        }
+    }
+}
+
+// A script that loops without reaching a native is ended by the request
+// too: a read at once, a write once it has run on far longer than any
+// script does between two transfers. No engine report follows: the run
+// was stopped, not broken.
+TEST_F(RunnerTest, StopRequestEndsAScriptThatNeverReachesANative) {
+    const char *const loop =
+        "{\n    local spins = 0;\n    while (true) {\n        spins++;\n    }\n}\n";
+    struct Case {
+        int operation;
+        std::string source;
+        QStringList lastLines;
+    };
+    const Case cases[] = {
+        {OpGbDumpRom,
+         std::string("function cpu_dump(h, a, b) ") + loop,
+         {"Start dump rom...", "Stopped on request: the read ended early; no file was written."}},
+        // On one line, with nothing that starts a new line in the loop.
+        {OpGbDumpSave,
+         std::string("function save_dump(h, a, b) { while (true) {} }"),
+         {"Start dump save...", "Stopped on request: the read ended early; no file was written."}},
+        {OpGbaDumpRom,
+         std::string("function cpu_dump(h, a, b) { local i = 0; do { i++; } while (i >= 0); }"),
+         {"Start dump rom...", "Stopped on request: the read ended early; no file was written."}},
+        {OpGbaDumpSave,
+         std::string("local spins = 0;\nwhile (true) {\n    spins++;\n}\n"),
+         {"Stopped on request: the read ended early; no file was written."}},
+        {OpGbWriteSave,
+         "function save_write(h, a, b) { for (local i = 0; ; i++) { foreach (c in [1, 2]) i += c; "
+         "} }",
+         {"Start write save...",
+          "Stopped on request: the mapper script ran on without moving any data."}},
+        {OpGbWriteSave,
+         std::string("function save_write(h, a, b) ") + loop,
+         {"Start write save...",
+          "Stopped on request: the mapper script ran on without moving any data."}},
+        {OpGbFlashRom,
+         std::string(kEchoScript) + "function cpu_flash(h, a, b) " + loop,
+         {"Start flash ROM...",
+          "Stopped on request: the mapper script ran on without moving any data.",
+          "The flash chip holds the first 0 bytes of the file; the rest of the chip is "
+          "erased."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        log.clear();
+        // Asked once the script has run a few lines: inside the loop.
+        int asked = 0;
+        context.stopRequested = [&asked] { return ++asked > 200; };
+        EXPECT_FALSE(runWith(c.operation, c.source));
+        const QStringList lines = log.lines();
+        ASSERT_GE(lines.size(), c.lastLines.size());
+        EXPECT_EQ(lines.mid(lines.size() - c.lastLines.size()), c.lastLines);
+        EXPECT_FALSE(lines.join("\n").contains("AN ERROR")) << lines.join("\n").toStdString();
+    }
 }
 
 // The erase waits poll until the chip reads blank; the test plays the chip
@@ -321,21 +489,32 @@ TEST_P(EraseWaitTest, PollsOnceASecondUntilTheChipReadsBlank) {
     EXPECT_TRUE(log.lines().contains("Erase flash chip finish."));
 }
 
-// The chip was left mid-erase: the user is told so.
-TEST_P(EraseWaitTest, CancelEndsTheWaitSayingTheChipMayBePartlyErased) {
-    setChip(0x00);
-    context.gbaRamType = 1;
-    bool cancelled = false;
-    context.cancelRequested = [&cancelled] { return cancelled; };
-    clock.onSleep = [&cancelled](int sleeps) { cancelled = sleeps == 2; };
-    EXPECT_FALSE(runWith(GetParam(), kEchoScript));
-    EXPECT_EQ(clock.sleeps(), 2);
-    const QStringList lines = log.lines();
-    ASSERT_GE(lines.size(), 2);
-    EXPECT_EQ(
-        lines.mid(lines.size() - 2),
-        QStringList({GetParam() == OpGbFlashRom ? "cpu_erase 32768 1" : "Start erase flash chip...",
-                     "Erase canceled: the chip may be partly erased."}));
+// Cancel ends the wait with no further runner line; a front end's stop
+// request ends it too, and says that the chip was left mid-erase.
+TEST_P(EraseWaitTest, CancelOrAStopRequestEndsTheWaitAtTheNextPoll) {
+    const QString before =
+        GetParam() == OpGbFlashRom ? "cpu_erase 32768 1" : "Start erase flash chip...";
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop);
+        log.clear();
+        setChip(0x00);
+        context.gbaRamType = 1;
+        bool asked = false;
+        (stop ? context.stopRequested : context.cancelRequested) = [&asked] { return asked; };
+        clock = SteppedClock();
+        context.clock = clock.clock();
+        clock.onSleep = [&asked](int sleeps) { asked = sleeps == 2; };
+        EXPECT_FALSE(runWith(GetParam(), kEchoScript));
+        EXPECT_EQ(clock.sleeps(), 2);
+        const QStringList lines = log.lines();
+        const QStringList expected =
+            stop ? QStringList{before, "Erase canceled: the chip may be partly erased."}
+                 : QStringList{before};
+        ASSERT_GE(lines.size(), expected.size());
+        EXPECT_EQ(lines.mid(lines.size() - expected.size()), expected);
+        context.stopRequested = nullptr;
+        context.cancelRequested = nullptr;
+    }
 }
 
 TEST_P(EraseWaitTest, EndsAsAFailureWhenThePollIsNotAnswered) {
