@@ -473,7 +473,7 @@ QString helpText() {
                "~/.local/share/kavo/backups), named after the cartridge's title, its\n"
                "identity (GB: the header's checksums; GBA: game code and complement check)\n"
                "and the time; the last 50 of each cartridge are kept. If the backup fails,\n"
-               "nothing is written.\n"
+               "nothing is written. With --clock, the backup holds the clock's trailer too.\n"
                "\n"
                "Progress is shown on stderr when it is a terminal. Exit status: 0 success,\n"
                "1 failure (the log says why), 2 usage error.\n")
