@@ -187,14 +187,20 @@
     <message>
         <source>The write could not be recorded: %1</source>
         <translation>无法记录此次写入：%1</translation>
+    </message>
+    <message>
         <source>%1: The file has %2 bytes; no cartridge ROM is larger than %3 bytes.</source>
         <translation>%1: 文件有 %2 字节；没有任何卡带 ROM 大于 %3 字节。</translation>
+    </message>
+    <message>
         <source>The file holds no clock after the save; the cartridge&apos;s clock is left as it is.</source>
         <translation>文件中存档之后没有时钟数据；卡带的时钟保持不变。</translation>
     </message>
     <message>
         <source>The cartridge keeps no clock; the file holds the save alone.</source>
         <translation>卡带没有时钟；文件只包含存档。</translation>
+    </message>
+    <message>
         <source>The cartridge keeps its save; a backup of it is in %1</source>
         <translation>卡带保留原有存档；其备份位于 %1</translation>
     </message>
@@ -570,6 +576,8 @@
     <message>
         <source>Unfinished write: the save write to %1 started %2 never ended; the cartridge may hold part of it. Its save from before is in %3: write that file to the cartridge to restore it.</source>
         <translation>未完成的写入：于 %2 开始向 %1 写入存档，但从未结束；卡带中可能只有部分数据。写入前的存档保存在 %3：将该文件写入卡带即可恢复。</translation>
+    </message>
+    <message>
         <source>Probing the save memory: this writes one save byte and puts it back, and asks a FLASH chip for its identification.</source>
         <translation>正在探测存档存储器：这会改写存档的 1 个字节并恢复原值，并向 FLASH 芯片查询其标识。</translation>
     </message>
@@ -592,6 +600,8 @@
     <message>
         <source>Warning: the game list gives %1KB of ROM for this game code, but %2KB were measured; the record may be another game&apos;s: check the sizes before Dump.</source>
         <translation>警告：游戏列表中此游戏代码的 ROM 为 %1KB，但测得 %2KB；该记录可能属于另一款游戏：读取前请检查大小。</translation>
+    </message>
+    <message>
         <source>No board has been found yet: press Info to find it.</source>
         <translation>尚未找到读卡板：请按“信息”查找。</translation>
     </message>

@@ -187,14 +187,20 @@
     <message>
         <source>The write could not be recorded: %1</source>
         <translation>書き込みを記録できませんでした：%1</translation>
+    </message>
+    <message>
         <source>%1: The file has %2 bytes; no cartridge ROM is larger than %3 bytes.</source>
         <translation>%1: ファイルは %2 バイトです。%3 バイトより大きいカートリッジ ROM はありません。</translation>
+    </message>
+    <message>
         <source>The file holds no clock after the save; the cartridge&apos;s clock is left as it is.</source>
         <translation>ファイルのセーブの後に時計のデータがありません。カートリッジの時計はそのままです。</translation>
     </message>
     <message>
         <source>The cartridge keeps no clock; the file holds the save alone.</source>
         <translation>カートリッジに時計はありません。ファイルにはセーブだけが入ります。</translation>
+    </message>
+    <message>
         <source>The cartridge keeps its save; a backup of it is in %1</source>
         <translation>カートリッジのセーブはそのままです。そのバックアップは %1 にあります</translation>
     </message>
@@ -570,6 +576,8 @@
     <message>
         <source>Unfinished write: the save write to %1 started %2 never ended; the cartridge may hold part of it. Its save from before is in %3: write that file to the cartridge to restore it.</source>
         <translation>未完了の書き込み：%2 に開始した %1 へのセーブ書き込みが終わっていません。カートリッジには一部しか書き込まれていない可能性があります。書き込み前のセーブは %3 にあります。このファイルをカートリッジに書き込むと元に戻せます。</translation>
+    </message>
+    <message>
         <source>Probing the save memory: this writes one save byte and puts it back, and asks a FLASH chip for its identification.</source>
         <translation>セーブメモリを調べます: セーブの 1 バイトを書き換えて元に戻し、FLASH チップに ID を問い合わせます。</translation>
     </message>
@@ -592,6 +600,8 @@
     <message>
         <source>Warning: the game list gives %1KB of ROM for this game code, but %2KB were measured; the record may be another game&apos;s: check the sizes before Dump.</source>
         <translation>警告: ゲームリストではこのゲームコードの ROM は %1KB ですが、測定値は %2KB です。別のゲームの記録かもしれません。ダンプの前にサイズを確認してください。</translation>
+    </message>
+    <message>
         <source>No board has been found yet: press Info to find it.</source>
         <translation>ボードはまだ見つかっていません。「情報」を押して探してください。</translation>
     </message>
