@@ -36,6 +36,13 @@ if(KAVO_MGBA_SONAME MATCHES "^(lib.+)\\.so\\.(.+)$")
     set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
 endif()
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION utils)
+# A translated window without a font of Chinese and Japanese characters shows
+# boxes, and without Qt's own translations its dialogs keep English buttons.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS
+    "fonts-noto-cjk | fonts-wqy-microhei, qttranslations5-l10n")
+# On purge, the translation a user copied beside the program (see the README).
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/kavo/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PROGRAM_DESCRIPTION
     "driver and dumper for a USB cartridge dump board
 Kavo drives a USB cartridge dump board for Game Boy, Game Boy Color and

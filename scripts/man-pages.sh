@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Writes the manual pages of kavo-cli and kavo-board from their --help into
+# Writes the manual pages of kavo-cli, kavo-board and kavo-make-cart from their --help into
 # packaging/man/, or with --check only compares them and fails when a page no
 # longer matches its program's --help (the date line aside).
 #
@@ -22,9 +22,21 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
     exit 1
 }
 
+# help2man sets a "Usage:" block as one indented paragraph, which man fills
+# into a single run of words; each usage line stays a line between .nf/.fi.
+unfilled_usage() {
+    awk '
+        usage == 2 && /^\.(PP|SH|SS|TP|IP)/ { print ".fi"; usage = 0 }
+        { print }
+        usage == 1 { usage = /^\.IP$/ ? 2 : 0; if (usage) print ".nf" }
+        /^\.SS "Usage:"$/ { usage = 1 }
+        END { if (usage == 2) print ".fi" }
+    '
+}
+
 generate() { # PROGRAM SUMMARY
     help2man --no-info --no-discard-stderr --version-string="$1 $version" \
-        --name="$2" "$build/bin/$1"
+        --name="$2" "$build/bin/$1" | unfilled_usage
 }
 
 # The month in the title line changes with the day the page is written.
@@ -48,5 +60,6 @@ while IFS='|' read -r program summary; do
 done <<'PAGES'
 kavo-cli|drive the USB cartridge dump board without a window
 kavo-board|an emulated cartridge dump board as a FUSE file system
+kavo-make-cart|write sample cartridge images and save files for kavo-board
 PAGES
 exit $status

@@ -26,6 +26,22 @@
         <source>The log could not be saved: %1</source>
         <translation>无法保存日志：%1</translation>
     </message>
+    <message>
+        <source>Open backup folder</source>
+        <translation>打开备份文件夹</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 could not be created.</source>
+        <translation>无法创建备份文件夹 %1。</translation>
+    </message>
+    <message>
+        <source>No save has been backed up yet; Write RAM stores a backup in %1 before it writes.</source>
+        <translation>尚未备份任何存档；写入 RAM 在写入前会把备份保存到 %1。</translation>
+    </message>
+    <message>
+        <source>No file manager could open the backup folder: %1</source>
+        <translation>没有文件管理器能打开备份文件夹：%1</translation>
+    </message>
 </context>
 <context>
     <name>DumpCheck</name>
@@ -610,7 +626,11 @@
     <name>ProgressMeter</name>
     <message>
         <source>Busy, %1 elapsed</source>
-        <translation>忙碌中，已用 %1</translation>
+        <translation type="vanished">忙碌中，已用 %1</translation>
+    </message>
+    <message>
+        <source>Erasing flash chip… %1</source>
+        <translation>正在擦除闪存芯片… %1</translation>
     </message>
     <message>
         <source>%1% — %2 of %3 MiB</source>

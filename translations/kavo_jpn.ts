@@ -26,6 +26,22 @@
         <source>The log could not be saved: %1</source>
         <translation>ログを保存できませんでした：%1</translation>
     </message>
+    <message>
+        <source>Open backup folder</source>
+        <translation>バックアップフォルダーを開く</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 could not be created.</source>
+        <translation>バックアップフォルダー %1 を作成できませんでした。</translation>
+    </message>
+    <message>
+        <source>No save has been backed up yet; Write RAM stores a backup in %1 before it writes.</source>
+        <translation>まだバックアップされたセーブはありません。RAM 書き込みは書き込みの前に %1 にバックアップを保存します。</translation>
+    </message>
+    <message>
+        <source>No file manager could open the backup folder: %1</source>
+        <translation>バックアップフォルダーを開けるファイルマネージャーがありません：%1</translation>
+    </message>
 </context>
 <context>
     <name>DumpCheck</name>
@@ -610,7 +626,11 @@
     <name>ProgressMeter</name>
     <message>
         <source>Busy, %1 elapsed</source>
-        <translation>処理中、経過 %1</translation>
+        <translation type="vanished">処理中、経過 %1</translation>
+    </message>
+    <message>
+        <source>Erasing flash chip… %1</source>
+        <translation>フラッシュチップを消去中… %1</translation>
     </message>
     <message>
         <source>%1% — %2 of %3 MiB</source>

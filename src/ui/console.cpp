@@ -1,12 +1,15 @@
 #include "ui/console.h"
 
 #include "files/output_file.h"
+#include "worker/save_vault.h"
 
 #include <QAction>
 #include <QBrush>
 #include <QColor>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
@@ -20,6 +23,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -143,6 +147,10 @@ QMenu *Console::createLogMenu() {
     QAction *clearAll = menu->addAction(tr("Clear"));
     clearAll->setObjectName(QStringLiteral("clearLogAction"));
     connect(clearAll, &QAction::triggered, this, &QTextEdit::clear);
+    menu->addSeparator();
+    QAction *backups = menu->addAction(tr("Open backup folder"));
+    backups->setObjectName(QStringLiteral("openBackupFolderAction"));
+    connect(backups, &QAction::triggered, this, &Console::openBackupFolder);
     return menu;
 }
 
@@ -162,6 +170,28 @@ void Console::saveLogAsked() {
     QString reason;
     if (!saveLog(path, &reason))
         appendLog(this, tr("The log could not be saved: %1").arg(reason));
+}
+
+// The folder exists before the first backup, so that the user sees where
+// backups will go; the log says when there is nothing in it yet, and names
+// the folder whenever no file manager showed it.
+void Console::openBackupFolder() {
+    const QString folder = saveVaultFolder();
+    if (!QDir().mkpath(folder)) {
+        appendLog(
+            this,
+            tr("The backup folder %1 could not be created.").arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
+    if (listBackups(folder).isEmpty())
+        appendLog(this, tr("No save has been backed up yet; Write RAM stores a backup in %1 "
+                           "before it writes.")
+                            .arg(QDir::toNativeSeparators(folder)));
+    const QUrl url = QUrl::fromLocalFile(folder);
+    const bool opened = openFolder ? openFolder(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        appendLog(this, tr("No file manager could open the backup folder: %1")
+                            .arg(QDir::toNativeSeparators(folder)));
 }
 
 void Console::resizeEvent(QResizeEvent *event) {

@@ -8,8 +8,10 @@
 class QMenu;
 class QProgressBar;
 class QString;
+class QUrl;
 
-// A text edit with a context menu to save or clear the log, that keeps the
+// A text edit with a context menu to save or clear the log and to open the
+// folder of save backups, that keeps the
 // newest line in sight across a resize when it was in sight before; what
 // makes it the log view is setupLogView().
 class Console : public QTextEdit {
@@ -21,13 +23,16 @@ public:
     // The log as plain text into path; false (and errorText set to the
     // system's reason) when it cannot be written.
     bool saveLog(const QString &path, QString *errorText = nullptr) const;
-    // The standard menu with "Save log..." and "Clear" added; the caller
-    // owns it.
+    // The standard menu with "Save log...", "Clear" and "Open backup
+    // folder" added; the caller owns it.
     QMenu *createLogMenu();
 
     // How "Save log..." asks for its file; left empty, the toolkit's dialog
     // is shown. Tests answer here instead of a window.
     std::function<QString()> saveLogDialog;
+    // How "Open backup folder" shows the folder; left empty, the system's
+    // file manager. Tests answer here instead of starting one.
+    std::function<bool(const QUrl &)> openFolder;
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -35,6 +40,7 @@ protected:
 
 private:
     void saveLogAsked();
+    void openBackupFolder();
 };
 
 // True for a line that reports something the user should act on: a checksum

@@ -75,8 +75,10 @@ MainTab::MainTab(QWidget *parent) : QWidget(parent) {
         *thread, [this](const QString &text) { info(text); }, this);
     pictures->crowdedArea = logView;
 
-    // An erase wait reports no bytes; the elapsed time is all there is to show.
+    // An erase wait reports no bytes; how long it has lasted is all there is
+    // to show.
     busyTimer = new QTimer(this);
+    busyTimer->setObjectName(QStringLiteral("eraseWaitTimer"));
     busyTimer->setInterval(1000);
     connect(busyTimer, &QTimer::timeout, this, &MainTab::showBusy);
     runClock.start();
@@ -112,18 +114,24 @@ void MainTab::info(const QString &text) {
 void MainTab::setProgress(int ile, int max) {
     if (max == 0) {
         showProgress(progressBar, 0, 0);
-        if (!busyTimer->isActive())
+        if (!busyTimer->isActive()) {
+            eraseStartMs = nowMs();
             busyTimer->start();
+        }
         showBusy();
         return;
     }
     busyTimer->stop();
     showProgress(progressBar, ile, max);
-    progressBar->setFormat(meter.update(ile, max, runClock.elapsed()));
+    progressBar->setFormat(meter.update(ile, max, nowMs()));
 }
 
 void MainTab::showBusy() {
-    progressBar->setFormat(meter.busy(runClock.elapsed()));
+    progressBar->setFormat(ProgressMeter::erasing(nowMs() - eraseStartMs));
+}
+
+qint64 MainTab::nowMs() const {
+    return clockMs ? clockMs() : runClock.elapsed();
 }
 
 QString MainTab::progressText() const {

@@ -43,6 +43,9 @@ public:
     const InfoFindings &lastInfo() const { return infoFound; }
     // The bar's text during a run, for tests.
     QString progressText() const;
+    // The clock of the bar's times, in milliseconds; left empty, a monotonic
+    // clock. Tests step it instead of waiting.
+    std::function<qint64()> clockMs;
 
 public slots:
     void push_info();
@@ -68,11 +71,13 @@ private:
     void runCommand(const Command &command);
 
     void showBusy();
+    qint64 nowMs() const;
 
     InfoFindings infoFound;
     ProgressMeter meter;
     QElapsedTimer runClock;
     QTimer *busyTimer = nullptr;
+    qint64 eraseStartMs = 0; // when the current erase wait began
     Settings *settingsPanel = nullptr;
     Console *logView = nullptr;
     QProgressBar *progressBar = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/progress_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -13,7 +14,6 @@ constexpr qint64 kMiB = 1024 * 1024;
 } // namespace
 
 void ProgressMeter::start(qint64 elapsedMs) {
-    startMs = elapsedMs;
     lastMs = elapsedMs;
     lastDone = 0;
     bytesPerSecond = 0;
@@ -35,8 +35,8 @@ QString ProgressMeter::update(qint64 done, qint64 total, qint64 elapsedMs) {
     return text(done, total, bytesPerSecond);
 }
 
-QString ProgressMeter::busy(qint64 elapsedMs) const {
-    return tr("Busy, %1 elapsed").arg(clock(std::max<qint64>(elapsedMs - startMs, 0) / 1000));
+QString ProgressMeter::erasing(qint64 waitedMs) {
+    return tr("Erasing flash chip… %1").arg(clock(std::max<qint64>(waitedMs, 0) / 1000));
 }
 
 QString ProgressMeter::text(qint64 done, qint64 total, double bytesPerSecond) {

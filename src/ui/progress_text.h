@@ -17,8 +17,9 @@ public:
     // one starts a new pass (a read-back after a write): the rate carries
     // over, its baseline does not.
     QString update(qint64 done, qint64 total, qint64 elapsedMs);
-    // The text while no bytes move (an erase wait): the time since start.
-    QString busy(qint64 elapsedMs) const;
+    // The text while no bytes move, an erase wait: that the chip is
+    // erasing and for how long, so that a long wait reads as alive.
+    static QString erasing(qint64 waitedMs);
 
     // Bytes per second, 0 until a first interval has been measured.
     double rate() const { return bytesPerSecond; }
@@ -30,7 +31,6 @@ public:
     static QString clock(qint64 seconds);
 
 private:
-    qint64 startMs = 0;
     qint64 lastDone = 0;
     qint64 lastMs = 0;
     double bytesPerSecond = 0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -99,7 +100,8 @@ TEST(MakeCart, RefusesValuesOutOfRange) {
         {"gba-picture", "--step", "256"},   {"gba-picture", "--step", "one"},
         {"gba-picture", "--step"},          {"gba-picture", "--size", "65536"},
         {"gb-picture", "--title", "OTHER"}, {"camera-save", "--size", "131072"},
-        {"picture", "--step", "1"},
+        {"picture", "--step", "1"},         {"gb", "--gbc", "yes"},
+        {"gba", "--gbc", "only"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -108,6 +110,52 @@ TEST(MakeCart, RefusesValuesOutOfRange) {
         const MadeCart run = makeCart(arguments, dir.filePath("refused.bin"));
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.written.empty());
+    }
+}
+
+// The colour flag a GBC cartridge carries, with the header checksum over
+// it, summed here rather than by the builder the tool shares.
+TEST(MakeCart, MakesGameBoyColorCartridges) {
+    const struct {
+        const char *mode;
+        uint8_t flag;
+    } modes[] = {{"compatible", 0x80}, {"only", 0xC0}};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto &m : modes) {
+        SCOPED_TRACE(m.mode);
+        const MadeCart run = makeCart({"gb", "--gbc", m.mode}, dir.filePath("colour.gbc"));
+        EXPECT_EQ(run.exitCode, 0);
+        ASSERT_EQ(run.written.size(), 512u * 1024);
+        EXPECT_EQ(run.written[0x143], m.flag);
+        uint8_t sum = 0;
+        for (size_t i = 0x134; i <= 0x14C; ++i)
+            sum = static_cast<uint8_t>(sum - run.written[i] - 1);
+        EXPECT_EQ(run.written[0x14D], sum);
+        EXPECT_EQ(run.written[0x147], 0x1B); // the sample's other defaults stay
+    }
+}
+
+// --help is an answer, not a usage error: on stdout, exit status 0, and no
+// file named after it; every option is explained.
+TEST(MakeCart, HelpExplainsEveryOption) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList asked[] = {{"--help"}, {"-h"}, {"gb", "--help"}};
+    for (const QStringList &arguments : asked) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start(KAVO_MAKE_CART_PATH, arguments);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        const QString help = QString::fromUtf8(process.readAllStandardOutput());
+        for (const char *option : {"--type", "--rom-code", "--ram-code", "--title", "--gbc",
+                                   "--size", "--code", "--step", "--photos"})
+            EXPECT_TRUE(help.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(option))))
+                << option;
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
 }
 

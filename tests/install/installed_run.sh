@@ -46,6 +46,18 @@ grep -q '^  kavo-cli info' "$work/help.txt" || fail "kavo-cli --help shows no us
 [ "$("$bin/kavo-cli" --version)" = "kavo-cli $version" ] ||
     fail "kavo-cli --version says '$("$bin/kavo-cli" --version)', not 'kavo-cli $version'"
 
+# The sample maker's help is an answer (exit 0), and its manual is installed.
+"$bin/kavo-make-cart" --help >"$work/make-cart-help.txt" || fail "kavo-make-cart --help failed"
+grep -q -- '--gbc' "$work/make-cart-help.txt" || fail "kavo-make-cart --help does not explain --gbc"
+[ -f "$root/share/man/man1/kavo-make-cart.1.gz" ] || fail "no manual page of kavo-make-cart"
+# A GBC-only cartridge: the colour flag at 0x143, the header checksum over it.
+"$bin/kavo-make-cart" gb "$work/colour.gbc" --gbc only >/dev/null
+read -r -a header <<<"$(od -An -v -tu1 -w26 -j $((0x134)) -N 26 "$work/colour.gbc")"
+[ "${header[15]}" -eq $((0xC0)) ] || fail "kavo-make-cart --gbc only wrote flag ${header[15]}"
+sum=0
+for byte in "${header[@]:0:25}"; do sum=$(((sum - byte - 1) & 0xFF)); done
+[ "${header[25]}" -eq "$sum" ] || fail "the GBC cartridge's header checksum is ${header[25]}, not $sum"
+
 sample="$work/sample.gb"
 "$bin/kavo-make-cart" gb "$sample" --type 0x1B --rom-code 4 --ram-code 3 --title "KAVO INSTALL"
 "$bin/kavo-make-cart" save "$work/sample.sav" --size 32768
@@ -75,4 +87,5 @@ cmp "$work/dump.gb" "$sample" || fail "the dump differs from the cartridge image
 if grep -q 'never synced' "$work/board.log"; then
     fail "kavo-cli left commands in the page cache: $(grep 'never synced' "$work/board.log")"
 fi
-echo "installed_run.sh: $root: --help, --version, info, a byte-exact dump and a preview passed"
+echo "installed_run.sh: $root: --help, --version, a GBC sample, info, a byte-exact dump and a" \
+    "preview passed"

@@ -10,17 +10,23 @@
 #include "ui/progress_text.h"
 #include "ui/settings.h"
 #include "worker/famicom_thread.h"
+#include "worker/save_vault.h"
 
 #include <QAction>
 #include <QColor>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
+#include <QUrl>
 #include <QtTest>
 
 #include <cmath>
@@ -265,9 +271,12 @@ private slots:
     }
 
     // The bar as the worker drives it: at rest before the first run, bytes,
-    // then an erase wait, then the reset of the run's end.
-    void barRestsThenShowsBytesThenBusyThenResets() {
+    // then an erase wait that counts its own seconds as the bar's timer
+    // ticks, then the reset of the run's end.
+    void barRestsThenShowsBytesThenErasingThenResets() {
         MainTab tab;
+        qint64 now = 40000; // the run began long before the erase
+        tab.clockMs = [&] { return now; };
         auto *bar = tab.findChild<QProgressBar *>();
         QCOMPARE(bar->maximum(), 1);
         QCOMPARE(bar->value(), 0);
@@ -275,10 +284,29 @@ private slots:
         tab.setProgress(16384, 32768);
         QVERIFY2(tab.progressText().startsWith(QStringLiteral("50% — 16 of 32 KiB")),
                  qPrintable(tab.progressText()));
+        now += 300;
         tab.setProgress(0, 0);
         QCOMPARE(bar->maximum(), 0); // the toolkit's busy state
-        QVERIFY2(tab.progressText().startsWith(QStringLiteral("Busy, 0:0")),
-                 qPrintable(tab.progressText()));
+        QCOMPARE(tab.progressText(), QStringLiteral("Erasing flash chip… 0:00"));
+        auto *ticks = tab.findChild<QTimer *>(QStringLiteral("eraseWaitTimer"));
+        QVERIFY(ticks && ticks->isActive());
+        const struct {
+            qint64 stepMs;
+            const char *text;
+        } waits[] = {{999, "Erasing flash chip… 0:00"},
+                     {4001, "Erasing flash chip… 0:05"},
+                     {60000, "Erasing flash chip… 1:05"}};
+        for (const auto &w : waits) {
+            now += w.stepMs;
+            QVERIFY(QMetaObject::invokeMethod(ticks, "timeout"));
+            QCOMPARE(tab.progressText(), QString::fromUtf8(w.text));
+        }
+        // Bytes again, then a second erase: its count starts from nothing.
+        tab.setProgress(100, 32768);
+        QVERIFY(!ticks->isActive());
+        now += 2000;
+        tab.setProgress(0, 0);
+        QCOMPARE(tab.progressText(), QStringLiteral("Erasing flash chip… 0:00"));
         tab.print_error(1);
         QCOMPARE(bar->maximum(), 1);
         QCOMPARE(bar->value(), 0);
@@ -335,6 +363,64 @@ private slots:
 
         menu->findChild<QAction *>(QStringLiteral("clearLogAction"))->trigger();
         QVERIFY(log->toPlainText().isEmpty());
+    }
+
+    // "Open backup folder" asks for the folder backups are stored in (made
+    // first, so that there is something to show), says when it holds none
+    // yet, and names it when nothing could show it.
+    void logMenuOpensTheBackupFolder() {
+        QTemporaryDir dataHome;
+        QVERIFY(dataHome.isValid());
+        const QByteArray previous = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", previous); });
+        const QString folder = saveVaultFolder();
+        QVERIFY2(folder.startsWith(dataHome.path()), qPrintable(folder));
+
+        MainTab tab;
+        Console *log = tab.console();
+        QList<QUrl> asked;
+        bool opens = true;
+        log->openFolder = [&](const QUrl &url) {
+            asked << url;
+            return opens;
+        };
+        std::unique_ptr<QMenu> menu(log->createLogMenu());
+        QAction *open = menu->findChild<QAction *>(QStringLiteral("openBackupFolderAction"));
+        QVERIFY(open);
+        QCOMPARE(open->text(), QStringLiteral("Open backup folder"));
+        const QString none = QStringLiteral("No save has been backed up yet");
+
+        open->trigger();
+        QCOMPARE(asked, QList<QUrl>{QUrl::fromLocalFile(folder)});
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY2(log->toPlainText().contains(none), qPrintable(log->toPlainText()));
+
+        QVERIFY(storeBackup(folder, {QStringLiteral("KAVO_TEST"), QStringLiteral("1A2B3C")},
+                            QByteArray(32, 'x'), QDateTime::currentDateTime())
+                    .error.isEmpty());
+        log->clear();
+        opens = false;
+        open->trigger();
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.last(), QUrl::fromLocalFile(folder));
+        QVERIFY(!log->toPlainText().contains(none));
+        QVERIFY2(log->toPlainText().contains(
+                     QStringLiteral("No file manager could open the backup folder: ") +
+                     QDir::toNativeSeparators(folder)),
+                 qPrintable(log->toPlainText()));
+
+        // A data folder that cannot hold one: said, and nothing asked to open it.
+        const QString blocked = dataHome.filePath(QStringLiteral("a-file"));
+        QFile file(blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        qputenv("XDG_DATA_HOME", blocked.toLocal8Bit());
+        log->clear();
+        open->trigger();
+        QCOMPARE(asked.size(), 2);
+        QVERIFY2(log->toPlainText().contains(QStringLiteral("could not be created")),
+                 qPrintable(log->toPlainText()));
     }
 
     // Saved over an older log on a disk with no room left: the older log

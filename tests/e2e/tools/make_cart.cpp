@@ -2,6 +2,7 @@
 // checksums, and content in which every bank can be told apart.
 //
 //   kavo-make-cart gb  OUT.gb  [--type 0x1B] [--rom-code 4] [--ram-code 3] [--title TEXT]
+//                              [--gbc compatible|only]
 //   kavo-make-cart gba OUT.gba [--size BYTES] [--title TEXT] [--code ABCD]
 //   kavo-make-cart save OUT.sav --size BYTES
 //   kavo-make-cart gb-picture OUT.gb [--type 0x00] [--rom-code 0] [--ram-code 0]
@@ -25,22 +26,61 @@
 
 namespace {
 
+// The text of --help, also the source of the manual page (scripts/man-pages.sh).
+const char kHelp[] =
+    "Usage:\n"
+    "  kavo-make-cart gb OUT [--type N] [--rom-code N] [--ram-code N] [--title TEXT] [--gbc MODE]\n"
+    "  kavo-make-cart gba OUT [--size BYTES] [--title TEXT] [--code ABCD]\n"
+    "  kavo-make-cart save OUT --size BYTES\n"
+    "  kavo-make-cart gb-picture OUT [--type N] [--rom-code N] [--ram-code N]\n"
+    "  kavo-make-cart gba-picture OUT [--step N]\n"
+    "  kavo-make-cart camera-save OUT [--photos N]\n"
+    "\n"
+    "Writes a sample cartridge image or save file into OUT, for kavo-board and for\n"
+    "trying Kavo without a cartridge of one's own: a valid header with its\n"
+    "checksums, and content in which every bank can be told apart.\n"
+    "\n"
+    "Kinds:\n"
+    "  gb           a GB/GBC ROM image (default: MBC5 + RAM + battery, 512 KiB ROM,\n"
+    "               32 KiB RAM, title KAVO DEMO)\n"
+    "  gba          a GBA ROM image (default 4 MiB, title KAVO DEMO, code KAVE)\n"
+    "  save         a save file whose bytes can be told apart\n"
+    "  gb-picture   a GB ROM whose program fills the screen with stripes in the\n"
+    "               four shades (default: ROM only, 32 KiB, no RAM)\n"
+    "  gba-picture  a GBA ROM that draws a gradient: each pixel's colour is its\n"
+    "               index times the step\n"
+    "  camera-save  a GB Camera save (128 KiB) whose first N slots hold album\n"
+    "               photos 1 to N and whose other slots are deleted\n"
+    "\n"
+    "Options:\n"
+    "  --type N       cartridge type, header byte 0x147 (gb default 0x1B)\n"
+    "  --rom-code N   ROM size code, header byte 0x148: 32 KiB << N, 0 to 8\n"
+    "                 (gb default 4)\n"
+    "  --ram-code N   save RAM size code, header byte 0x149, 0 to 5 (gb default 3)\n"
+    "  --title TEXT   the header's title (up to 15 characters for gb, 12 for gba)\n"
+    "  --gbc MODE     gb: a Game Boy Color cartridge, header byte 0x143:\n"
+    "                 compatible (0x80, also runs on the Game Boy) or only (0xC0);\n"
+    "                 without it the byte is 0x00, a Game Boy cartridge\n"
+    "  --size BYTES   gba: the ROM size, up to 32 MiB; save: the file size\n"
+    "  --code ABCD    gba: the four-character game code\n"
+    "  --step N       gba-picture: the gradient's step, 0 to 255 (default 1)\n"
+    "  --photos N     camera-save: how many photos, 0 to 30 (default 6)\n"
+    "  -h, --help     show this text\n"
+    "\n"
+    "Numbers are decimal or hexadecimal with 0x. An option the kind does not take,\n"
+    "or a value out of range, is refused and no file is written.\n"
+    "\n"
+    "Exit status: 0 success, 1 the file could not be written, 2 usage error.\n";
+
 int usage() {
-    std::fprintf(stderr,
-                 "usage: kavo-make-cart gb OUT [--type N] [--rom-code N] [--ram-code N] "
-                 "[--title TEXT]\n"
-                 "       kavo-make-cart gba OUT [--size BYTES] [--title TEXT] [--code ABCD]\n"
-                 "       kavo-make-cart save OUT --size BYTES\n"
-                 "       kavo-make-cart gb-picture OUT [--type N] [--rom-code N] [--ram-code N]\n"
-                 "       kavo-make-cart gba-picture OUT [--step N]\n"
-                 "       kavo-make-cart camera-save OUT [--photos N]\n");
+    std::fputs(kHelp, stderr);
     return 2;
 }
 
 // The options each kind takes; any other is refused rather than ignored.
 const std::set<std::string> *optionsOf(const std::string &kind) {
     static const std::map<std::string, std::set<std::string>> options{
-        {"gb", {"--type", "--rom-code", "--ram-code", "--title"}},
+        {"gb", {"--type", "--rom-code", "--ram-code", "--title", "--gbc"}},
         {"gba", {"--size", "--title", "--code"}},
         {"save", {"--size"}},
         {"gb-picture", {"--type", "--rom-code", "--ram-code"}},
@@ -73,6 +113,16 @@ std::vector<uint8_t> cameraAlbum(unsigned long count) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // Asked for, the help is the answer and goes to stdout; given as a
+    // mistake, it explains the refusal on stderr. Where OUT goes it is a
+    // question too, not a file to write named --help; after OUT it may be a
+    // title.
+    for (int i = 1; i < argc && i < 3; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+    }
     if (argc < 3)
         return usage();
     const std::string kind = argv[1];
@@ -107,6 +157,10 @@ int main(int argc, char **argv) {
         }
         if (option == "--title") {
             gb.title = gba.title = value;
+        } else if (option == "--gbc" && std::strcmp(value, "compatible") == 0) {
+            gb.cgbFlag = 0x80;
+        } else if (option == "--gbc" && std::strcmp(value, "only") == 0) {
+            gb.cgbFlag = 0xC0;
         } else if (option == "--code") {
             gba.gameCode = value;
         } else if (option == "--type" && parseNumber(value, 0xFF, n)) {
