@@ -5,7 +5,6 @@
 #include "ui/firmware_update_tab.h"
 #include "ui/main_tab.h"
 #include "ui/update_thread.h"
-#include "worker/famicom_thread.h"
 
 #include <QMessageBox>
 #include <QTabWidget>
@@ -37,10 +36,9 @@ TabDialog::TabDialog(QWidget *parent) : QDialog(parent) {
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
 
-    FamicomThread *operation = mainPage->worker();
     // Closing asks the run to stop, which Cancel does not: Cancel acts in
     // the erase waits alone.
-    watchWorker(operation, [operation] { operation->requestStop(); });
+    watchWorker(mainPage->workerThread(), [this] { mainPage->requestStop(); });
     watchWorker(updatePage->worker(), {});
 }
 

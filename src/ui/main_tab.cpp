@@ -96,6 +96,14 @@ MainTab::MainTab(QWidget *parent) : QWidget(parent) {
     info(tr("\r\n"));
 }
 
+QThread *MainTab::workerThread() const {
+    return thread.get();
+}
+
+void MainTab::requestStop() {
+    thread->requestStop();
+}
+
 MainTab::~MainTab() {
     // Only reached once the window has let a running operation end (or at
     // process exit); a stop request ends it early.

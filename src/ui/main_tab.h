@@ -16,6 +16,7 @@ class FamicomThread;
 struct Command;
 class QProgressBar;
 class QPushButton;
+class QThread;
 class QTimer;
 class Settings;
 
@@ -30,6 +31,11 @@ public:
     Settings *settings() const { return settingsPanel; }
     Console *console() const { return logView; }
     FamicomThread *worker() const { return thread.get(); }
+    // The worker as the window around the tab sees it: a thread to wait for
+    // before closing, and the stop request closing sends (Cancel is not
+    // one: it acts in the erase waits alone).
+    QThread *workerThread() const;
+    void requestStop();
 
     // How a command asks for its file: (save dialog?, caption, the folder
     // the dialog opens at, filter) to a name, empty when cancelled. Left

@@ -423,6 +423,7 @@ TEST_P(FlashProbe, ReportsWidthAndSizeThenFlashes) {
     tab.settings()->selectSysType(0); // GB/GBC, MBC5: the flash cartridge's banking
     FamicomThread *worker = tab.worker();
     worker->flash16Bit = c.width == 16 ? 0 : 1; // the probe must set it either way
+    worker->clock = e2e::pacedWaitClock();
 
     dialog.answer = QString::fromStdString(tmp.path("new.gb"));
     const int first = static_cast<int>(logLines(tab).size());

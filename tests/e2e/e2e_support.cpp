@@ -4,9 +4,12 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 #ifndef KAVO_MAPPER_DIR
 #error "KAVO_MAPPER_DIR must name the mapper directory of the build"
@@ -51,8 +54,19 @@ std::string WorkerProbe::text() const {
     return lines().join(QStringLiteral("\n")).toStdString();
 }
 
+WaitClock pacedWaitClock() {
+    const auto now =
+        std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    return {[now] { return *now; },
+            [now](std::chrono::milliseconds span) {
+                std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(span, kPollPause));
+                *now += span;
+            }};
+}
+
 void prepare(FamicomThread &worker, int operation, const std::string &script,
              const std::string &fileName, int romSize, int ramSize) {
+    worker.clock = pacedWaitClock();
     worker.operation = operation;
     worker.scriptPath = QString::fromStdString(mapperPath(script));
     worker.fileName = QString::fromStdString(fileName);

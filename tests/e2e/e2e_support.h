@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,7 +43,16 @@ private:
     testsupport::SignalRecorder recorder_;
 };
 
-// Sets the worker up for one operation; the caller adds what else it needs.
+// The erase wait's clock in these tests. The emulated chip erases in real
+// time (its --erase-ms), so the wait must let real time pass, but not the
+// second a poll waits in the program: each poll's second passes on this
+// clock while the thread sleeps kPollPause. The wait's sense of elapsed time
+// (its 30-second line) is the program's.
+WaitClock pacedWaitClock();
+constexpr std::chrono::milliseconds kPollPause{20};
+
+// Sets the worker up for one operation, its erase wait on pacedWaitClock();
+// the caller adds what else it needs.
 void prepare(FamicomThread &worker, int operation, const std::string &script,
              const std::string &fileName, int romSize, int ramSize);
 
