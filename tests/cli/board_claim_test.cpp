@@ -66,13 +66,13 @@ protected:
 
 std::vector<uint8_t> gbCart(const std::string &title, uint8_t romSizeCode = 0x02,
                             uint32_t seed = 0) {
-    testcart::GbCartSpec spec;
-    spec.title = title;
-    spec.cartType = 0x1B; // MBC5+RAM+BATTERY
-    spec.romSizeCode = romSizeCode;
-    spec.ramSizeCode = 0x03;
-    spec.seed = seed;
-    return testcart::buildGbRom(spec);
+    testcart::GbCartBuild build;
+    build.title = title;
+    build.cartType = 0x1B; // MBC5+RAM+BATTERY
+    build.romSizeCode = romSizeCode;
+    build.ramSizeCode = 0x03;
+    build.seed = seed;
+    return testcart::buildGbRom(build);
 }
 
 QString gbIdentity(const std::vector<uint8_t> &rom) {

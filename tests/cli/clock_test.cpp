@@ -122,12 +122,12 @@ class ClockCli : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        testcart::GbCartSpec spec;
-        spec.title = "CLOCK";
-        spec.cartType = 0x10; // MBC3+TIMER+RAM+BATTERY
-        spec.romSizeCode = 0x01;
-        spec.ramSizeCode = 0x02;
-        ASSERT_TRUE(testcart::writeFile(romPath_, testcart::buildGbRom(spec)));
+        testcart::GbCartBuild build;
+        build.title = "CLOCK";
+        build.cartType = 0x10; // MBC3+TIMER+RAM+BATTERY
+        build.romSizeCode = 0x01;
+        build.ramSizeCode = 0x02;
+        ASSERT_TRUE(testcart::writeFile(romPath_, testcart::buildGbRom(build)));
     }
     std::string path(const char *name) const {
         return dir_.filePath(QString::fromLatin1(name)).toStdString();

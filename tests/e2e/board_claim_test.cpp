@@ -57,10 +57,10 @@ QString refusal(const QString &program, qint64 pid) {
 // its erase wait, with the board claimed, for as long as the test needs.
 TEST(WindowAndCli, EachKeepsTheOtherOffTheBoardWhileItHasIt) {
     TempDir tmp;
-    GbCartSpec spec;
-    spec.cartType = 0x19;
-    spec.romSizeCode = 3;
-    ASSERT_TRUE(writeFile(tmp.path("new.gb"), buildGbRom(spec)));
+    GbCartBuild build;
+    build.cartType = 0x19;
+    build.romSizeCode = 3;
+    ASSERT_TRUE(writeFile(tmp.path("new.gb"), buildGbRom(build)));
     const QString rom = QString::fromStdString(tmp.path("new.gb"));
     BoardMount board({"--gb-flash", "256K", "--flash-width", "8", "--erase-ms", "600000"});
     board.setDrivesEnv();
@@ -128,12 +128,12 @@ TEST(WindowAndCli, EachKeepsTheOtherOffTheBoardWhileItHasIt) {
 // with the backup to write back.
 TEST(WindowAndCli, TheWindowsInfoNamesAWriteKavoCliNeverFinished) {
     TempDir tmp;
-    GbCartSpec spec;
-    spec.title = "HALFWAY";
-    spec.cartType = 0x1B; // MBC5+RAM+BATTERY
-    spec.romSizeCode = 2;
-    spec.ramSizeCode = 3;
-    const std::vector<uint8_t> rom = buildGbRom(spec);
+    GbCartBuild build;
+    build.title = "HALFWAY";
+    build.cartType = 0x1B; // MBC5+RAM+BATTERY
+    build.romSizeCode = 2;
+    build.ramSizeCode = 3;
+    const std::vector<uint8_t> rom = buildGbRom(build);
     ASSERT_TRUE(writeFile(tmp.path("cart.gb"), rom));
     ASSERT_TRUE(writeFile(tmp.path("board.sav"), buildSaveImage(32768, 61)));
     ASSERT_TRUE(writeFile(tmp.path("new.sav"), buildSaveImage(32768, 62)));

@@ -589,13 +589,13 @@ protected:
     // ROM, and the save memory's contents.
     static void SetUpTestSuite() {
         images_ = std::make_unique<QTemporaryDir>();
-        testcart::GbCartSpec gb;
+        testcart::GbCartBuild gb;
         gb.title = "FAULTS";
         gb.cartType = 0x1B; // MBC5+RAM+BATTERY
         gb.romSizeCode = 0x03;
         gb.ramSizeCode = 0x03;
         ASSERT_TRUE(testcart::writeFile(image("cart.gb"), testcart::buildGbRom(gb)));
-        testcart::GbaCartSpec gba;
+        testcart::GbaCartBuild gba;
         gba.romSize = 1u << 20;
         ASSERT_TRUE(testcart::writeFile(image("cart.gba"), testcart::buildGbaRom(gba)));
     }
