@@ -5,9 +5,9 @@
 #include "full_disk.h"
 #include "gb_mgba_cart.h"
 #include "memory_board.h"
+#include "session/progress_meter.h"
 #include "ui/console.h"
 #include "ui/main_tab.h"
-#include "ui/progress_text.h"
 #include "ui/settings.h"
 #include "worker/famicom_thread.h"
 
