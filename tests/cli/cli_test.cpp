@@ -4,6 +4,7 @@
 #include "cart_builder.h"
 #include "cli_process.h"
 #include "crc_forge.h"
+#include "data_home.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -29,6 +29,7 @@ namespace {
 
 using testsupport::CliResult;
 using testsupport::describe;
+using testsupport::showsInOrder;
 
 // drives: the KAVO_DRIVES value the program sees. Backups go to the data
 // folder the test set in this process's environment.
@@ -41,9 +42,6 @@ const QString kRule(40, '-');
 
 class Cli : public ::testing::Test {
 protected:
-    // Every save write leaves a backup in the user's data folder: for each
-    // test a fresh one, which kavo-cli inherits.
-    Cli() { qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome_.path())); }
     QString backupFolder() const { return dataHome_.path() + "/kavo/backups"; }
     QStringList backupFiles() const {
         return QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -56,7 +54,9 @@ protected:
         EXPECT_TRUE(testcart::writeFile(file, data)) << file;
         return file;
     }
-    QTemporaryDir dataHome_;
+    // Every save write leaves a backup in the user's data folder: for each
+    // test a fresh one, which kavo-cli inherits.
+    testsupport::DataHome dataHome_;
     QTemporaryDir dir_;
 };
 
@@ -906,17 +906,11 @@ CliResult runCliInterrupted(const QStringList &arguments, const std::string &dri
                             const QString &when, int count,
                             const QString &program = KAVO_CLI_PATH) {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
+    testsupport::startCliProcess(process, program, arguments, drives,
+                                 QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")));
     CliResult result;
     QByteArray seen;
-    process.setReadChannel(QProcess::StandardOutput);
-    while (!seen.contains(when.toUtf8()) && process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(1000);
-        seen += process.readAllStandardOutput();
-    }
+    testsupport::readUntil(process, seen, when, 120000);
     // Two signals sent at once may arrive as one: the next is sent once
     // kavo-cli has said that it took the first.
     QByteArray errors;
@@ -939,20 +933,6 @@ CliResult runCliInterrupted(const QStringList &arguments, const std::string &dri
     result.out = QString::fromUtf8(seen + process.readAllStandardOutput());
     result.err = QString::fromUtf8(errors + process.readAllStandardError());
     return result;
-}
-
-// Every line of `wanted` appears, in this order, each matched at a line's
-// start.
-bool showsInOrder(const QStringList &lines, const QStringList &wanted) {
-    int at = 0;
-    for (const QString &line : wanted) {
-        while (at < lines.size() && !lines[at].startsWith(line))
-            ++at;
-        if (at == lines.size())
-            return false;
-        ++at;
-    }
-    return true;
 }
 
 // The first interrupt asks the run to stop where the data allow: a read

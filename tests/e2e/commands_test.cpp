@@ -4,6 +4,7 @@
 // Info" really is the program's first command.
 #include "board_mount.h"
 #include "cart_builder.h"
+#include "data_home.h"
 #include "e2e_support.h"
 #include "ui/console.h"
 #include "ui/main_tab.h"
@@ -459,7 +460,7 @@ int main(int argc, char **argv) {
     QTemporaryDir configHome;
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
     QApplication app(argc, argv);
-    const e2e::DataHome dataHome;
+    const testsupport::DataHome dataHome;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

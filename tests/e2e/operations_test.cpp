@@ -3,6 +3,7 @@
 // builder cartridge. Outputs are compared with the images byte for byte.
 #include "board_mount.h"
 #include "cart_builder.h"
+#include "data_home.h"
 #include "e2e_support.h"
 #include "worker/famicom_thread.h"
 
@@ -329,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Writes, WriteTail, ::testing::ValuesIn(kTailCases),
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const e2e::DataHome dataHome;
+    const testsupport::DataHome dataHome;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
