@@ -1,6 +1,7 @@
 #include "board.h"
 
 #include "device/frames.h"
+#include "device/little_endian.h"
 #include "frame_log.h"
 
 #include <algorithm>
@@ -12,16 +13,6 @@
 namespace board {
 
 namespace {
-
-uint32_t le16(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0] | (p[1] << 8));
-}
-uint32_t le24(const uint8_t *p) {
-    return le16(p) | (static_cast<uint32_t>(p[2]) << 16);
-}
-uint32_t le32(const uint8_t *p) {
-    return le24(p) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 void systemEntropy(uint8_t *dst, size_t len) {
     std::random_device device;

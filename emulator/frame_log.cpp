@@ -1,18 +1,11 @@
 #include "frame_log.h"
 
 #include "device/frames.h"
+#include "device/little_endian.h"
 
 #include <cstdio>
 
 namespace board {
-
-namespace {
-
-uint32_t le16(const uint8_t *p) {
-    return static_cast<uint32_t>(p[0] | (p[1] << 8));
-}
-
-} // namespace
 
 const char *commandName(uint8_t group, uint8_t code) {
     switch (group) {
@@ -94,10 +87,7 @@ std::string describeFrame(uint64_t number, const uint8_t *frame, bool crcOk,
                               le16(frame + kGbLengthOffset));
         text.append(line, static_cast<size_t>(n));
     } else if (group == GroupGba) {
-        const uint32_t address = static_cast<uint32_t>(frame[kGbaAddressOffset]) |
-                                 (static_cast<uint32_t>(frame[kGbaAddressOffset + 1]) << 8) |
-                                 (static_cast<uint32_t>(frame[kGbaAddressOffset + 2]) << 16) |
-                                 (static_cast<uint32_t>(frame[kGbaAddressOffset + 3]) << 24);
+        const uint32_t address = le32(frame + kGbaAddressOffset);
         n = std::snprintf(line, sizeof line, " address=0x%06X length=%u", address,
                           le16(frame + kGbaLengthOffset));
         text.append(line, static_cast<size_t>(n));

@@ -1,5 +1,7 @@
 #include "gb_mgba_cart.h"
 
+#include "device/little_endian.h"
+
 #include <mgba-util/vfs.h>
 #include <mgba/core/core.h>
 #include <mgba/core/log.h>
@@ -40,18 +42,6 @@ GB *gbOf(mCore *core) {
 constexpr size_t kMbc2Cells = 512;
 constexpr size_t kClockTrailer = 48;
 constexpr size_t kClockTrailerShort = 44; // the same with a 32-bit time
-
-void putLe(std::vector<uint8_t> &out, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-uint64_t getLe(const uint8_t *p, int bytes) {
-    uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= static_cast<uint64_t>(p[i]) << (8 * i);
-    return value;
-}
 
 } // namespace
 

@@ -43,48 +43,34 @@ KnownGoodMatch findKnownGoodDump(const KnownGoodList &list, bool gba, uint32_t r
 bool KnownGoodFile::load(const std::string &path, std::string &error) {
     dumps_.clear();
     titles_.clear();
-    std::ifstream input(path, std::ios::binary);
-    if (!input) {
-        error = path + ": cannot open";
-        return false;
-    }
-    std::string line;
-    size_t lineNumber = 0;
-    while (std::getline(input, line)) {
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const std::string where = path + ":" + std::to_string(lineNumber) + ": ";
-        if (lineNumber == 1) {
-            if (line != kKnownGoodColumns) {
-                error = where + "the first line must be the column names";
-                return false;
-            }
-            continue;
-        }
-        KnownGoodRow row;
-        const std::vector<std::string> problems = parseKnownGoodRow(splitTabs(line), row);
-        if (!problems.empty()) {
-            error = where + problems.front();
-            return false;
-        }
-        if (titles_.size() > UINT32_MAX - row.title.size() - 1) {
-            error = where + "the titles are too long for one list";
-            return false;
-        }
-        KnownGoodDump dump{};
-        dump.titleAt = static_cast<uint32_t>(titles_.size());
-        titles_ += row.title;
-        titles_ += '\0';
-        dump.romSize = row.size;
-        dump.crc32 = row.crc32;
-        std::memcpy(dump.sha1, row.sha1, sizeof dump.sha1);
-        dump.system = systemOf(row.system);
-        std::memcpy(dump.code, row.code.c_str(), row.code.size() + 1);
-        dumps_.push_back(dump);
-    }
-    if (lineNumber == 0) {
-        error = path + ": empty file";
+    const bool read =
+        readTabFile(path, kKnownGoodColumns, error,
+                    [&](const std::string &where, size_t, const std::vector<std::string> &fields) {
+                        KnownGoodRow row;
+                        const std::vector<std::string> problems = parseKnownGoodRow(fields, row);
+                        if (!problems.empty()) {
+                            error = where + problems.front();
+                            return false;
+                        }
+                        if (titles_.size() > UINT32_MAX - row.title.size() - 1) {
+                            error = where + "the titles are too long for one list";
+                            return false;
+                        }
+                        KnownGoodDump dump{};
+                        dump.titleAt = static_cast<uint32_t>(titles_.size());
+                        titles_ += row.title;
+                        titles_ += '\0';
+                        dump.romSize = row.size;
+                        dump.crc32 = row.crc32;
+                        std::memcpy(dump.sha1, row.sha1, sizeof dump.sha1);
+                        dump.system = systemOf(row.system);
+                        std::memcpy(dump.code, row.code.c_str(), row.code.size() + 1);
+                        dumps_.push_back(dump);
+                        return true;
+                    });
+    if (!read) {
+        dumps_.clear();
+        titles_.clear();
         return false;
     }
     std::sort(dumps_.begin(), dumps_.end(), [](const KnownGoodDump &a, const KnownGoodDump &b) {

@@ -202,8 +202,7 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
             error = QStringLiteral("FILE must not be empty");
             return false;
         }
-        if (request.system || request.mbc || request.romSize || request.ramSize ||
-            request.saveType || request.autoDetect || request.verify || request.noVerify) {
+        if (request.hasBoardOptions()) {
             error = QStringLiteral("check takes no options but --list and --preview");
             return false;
         }
@@ -227,8 +226,7 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
             error = QStringLiteral("backups takes at most one NAME");
             return false;
         }
-        if (request.system || request.mbc || request.romSize || request.ramSize ||
-            request.saveType || request.autoDetect || request.verify || request.noVerify) {
+        if (request.hasBoardOptions()) {
             error = QStringLiteral("backups takes no options");
             return false;
         }

@@ -45,6 +45,12 @@ struct CliRequest {
     std::optional<QString> saveType;
     int scale = 1;                     // camera-photos --scale
     std::optional<QString> previewPng; // dump-rom, check: --preview
+
+    // An option that says how to treat the cartridge: what the commands that
+    // never read one (check, backups, the file commands, info, probe-save) refuse.
+    bool hasBoardOptions() const {
+        return system || mbc || romSize || ramSize || saveType || autoDetect || verify || noVerify;
+    }
 };
 
 // The commands that work on files alone and never touch the board.

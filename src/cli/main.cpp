@@ -6,7 +6,7 @@
 #include "cli/input_files.h"
 #include "cli/log_text.h"
 #include "cli/picture_commands.h"
-#include "cli/progress_meter.h"
+#include "cli/terminal_progress.h"
 #include "device/device_link.h"
 #include "session/board_hold.h"
 #include "session/cartridge_name.h"
@@ -75,7 +75,7 @@ QString terminalLine(const QString &text, const QStringList &names) {
 
 class Output {
 public:
-    Output(ProgressMeter &meter, QStringList names) : meter_(meter), names_(std::move(names)) {}
+    Output(TerminalProgress &meter, QStringList names) : meter_(meter), names_(std::move(names)) {}
 
     // One log line as the window would show it.
     void line(const QString &text) {
@@ -87,7 +87,7 @@ public:
     }
 
 private:
-    ProgressMeter &meter_;
+    TerminalProgress &meter_;
     QStringList names_;
 };
 
@@ -222,7 +222,7 @@ bool prepareOperation(FamicomThread &worker, const PanelChoices &settings, const
 }
 
 int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices settings,
-                 Output &out, ProgressMeter &meter) {
+                 Output &out, TerminalProgress &meter) {
     bool boardFound = false;
     InfoFindings found;
     // Claimed for the whole run, before the first command is sent.
@@ -391,8 +391,7 @@ int main(int argc, char *argv[]) {
         return ExitSuccess;
     }
     if (isFileCommand(request.command)) {
-        if (request.system || request.mbc || request.romSize || request.ramSize ||
-            request.saveType || request.autoDetect || request.verify || request.noVerify)
+        if (request.hasBoardOptions())
             return usageError(QStringLiteral("%1 works on files and takes no board options")
                                   .arg(request.command == CliCommand::Preview
                                            ? QStringLiteral("preview")
@@ -413,15 +412,14 @@ int main(int argc, char *argv[]) {
                                                                              : ExitFailure;
     }
     if (request.command == CliCommand::Info || request.command == CliCommand::ProbeSave) {
-        if (request.system || request.mbc || request.romSize || request.ramSize ||
-            request.saveType || request.autoDetect || request.verify || request.noVerify)
+        if (request.hasBoardOptions())
             return usageError(QStringLiteral("%1 takes no options")
                                   .arg(request.command == CliCommand::Info
                                            ? QStringLiteral("info")
                                            : QStringLiteral("probe-save")));
     }
 
-    ProgressMeter meter(stderr, isatty(fileno(stderr)) != 0);
+    TerminalProgress meter(stderr, isatty(fileno(stderr)) != 0);
     Output out(meter, namedFiles(request));
     if (request.command == CliCommand::Check) {
         KnownGoodFile listFile;

@@ -3,6 +3,7 @@
 
 #include "device/device_link.h"
 #include "device/frames.h"
+#include "device/little_endian.h"
 #include "device/write_cipher.h"
 
 #include <algorithm>
@@ -13,16 +14,6 @@ namespace {
 
 constexpr uint32_t kEepromBlock = 512; // the EEPROM takes a block as two 256-byte frames
 constexpr uint32_t kEepromHalf = 256;
-
-void putLe16(uint8_t *at, uint32_t value) {
-    at[0] = static_cast<uint8_t>(value & 0xFF);
-    at[1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
-
-void putLe24(uint8_t *at, uint32_t value) {
-    putLe16(at, value);
-    at[2] = static_cast<uint8_t>((value >> 16) & 0xFF);
-}
 
 // How the address of a chunked write lands in its frame.
 enum class AddressField {

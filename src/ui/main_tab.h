@@ -3,7 +3,7 @@
 #pragma once
 
 #include "session/info_report.h"
-#include "ui/progress_text.h"
+#include "session/progress_meter.h"
 
 #include <QElapsedTimer>
 #include <QString>

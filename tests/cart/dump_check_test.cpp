@@ -79,11 +79,11 @@ TEST(DumpCheck, DigestsFedPieceByPieceEqualTheWholeImages) {
 }
 
 std::vector<uint8_t> gbImage() {
-    testcart::GbCartSpec spec;
-    spec.cartType = 0x1B; // MBC5+RAM+BATTERY
-    spec.romSizeCode = 0x02;
-    spec.ramSizeCode = 0x03;
-    return testcart::buildGbRom(spec);
+    testcart::GbCartBuild build;
+    build.cartType = 0x1B; // MBC5+RAM+BATTERY
+    build.romSizeCode = 0x02;
+    build.ramSizeCode = 0x03;
+    return testcart::buildGbRom(build);
 }
 
 TEST(DumpCheck, GbCleanImagePassesBothChecks) {
@@ -125,10 +125,10 @@ constexpr uint32_t kListedCrc = 0xC9EBC17D;
 const char *const kListedName = "Classic NES Series - Bomberman (USA, Europe) [FBME]";
 
 std::vector<uint8_t> listedGbaImage(uint32_t size = 1u << 20) {
-    testcart::GbaCartSpec spec;
-    spec.gameCode = "FBME";
-    spec.romSize = size;
-    std::vector<uint8_t> image = testcart::buildGbaRom(spec);
+    testcart::GbaCartBuild build;
+    build.gameCode = "FBME";
+    build.romSize = size;
+    std::vector<uint8_t> image = testcart::buildGbaRom(build);
     testcart::forceCrc32(image, kListedCrc);
     return image;
 }
@@ -241,18 +241,18 @@ TEST(KnownGoodList, BuiltInTableHoldsEveryRowOfTheList) {
 // the images themselves: listed, CRC-32 forged onto other content, absent, and
 // listed under the other system.
 TEST(DumpCheck, KnownGoodLineTellsListedForgedAndAbsentImages) {
-    testcart::GbCartSpec gbSpec;
-    gbSpec.cartType = 0x01;
-    const std::vector<uint8_t> gb = testcart::buildGbRom(gbSpec);
-    testcart::GbCartSpec gbcSpec;
-    gbcSpec.cartType = 0x1B;
-    gbcSpec.cgbFlag = 0xC0;
-    gbcSpec.romSizeCode = 0x01;
-    gbcSpec.ramSizeCode = 0x02;
-    const std::vector<uint8_t> gbc = testcart::buildGbRom(gbcSpec);
-    testcart::GbaCartSpec gbaSpec;
-    gbaSpec.romSize = 1u << 20;
-    const std::vector<uint8_t> gba = testcart::buildGbaRom(gbaSpec);
+    testcart::GbCartBuild gbBuild;
+    gbBuild.cartType = 0x01;
+    const std::vector<uint8_t> gb = testcart::buildGbRom(gbBuild);
+    testcart::GbCartBuild gbcBuild;
+    gbcBuild.cartType = 0x1B;
+    gbcBuild.cgbFlag = 0xC0;
+    gbcBuild.romSizeCode = 0x01;
+    gbcBuild.ramSizeCode = 0x02;
+    const std::vector<uint8_t> gbc = testcart::buildGbRom(gbcBuild);
+    testcart::GbaCartBuild gbaBuild;
+    gbaBuild.romSize = 1u << 20;
+    const std::vector<uint8_t> gba = testcart::buildGbaRom(gbaBuild);
 
     std::string titles;
     std::vector<KnownGoodDump> entries = {

@@ -2,6 +2,7 @@
 // in file order, byte for byte, with zero padding after each field; the
 // serials also in their own column.
 #include "cart/game_database.h"
+#include "cart/tab_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,8 @@ std::vector<std::vector<std::string>> readRows(const char *path) {
     std::ifstream in(path, std::ios::binary);
     std::string line;
     std::getline(in, line); // column names
-    while (std::getline(in, line)) {
-        std::vector<std::string> fields;
-        size_t start = 0;
-        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-            fields.push_back(line.substr(start, tab - start));
-        fields.push_back(line.substr(start));
-        rows.push_back(fields);
-    }
+    while (std::getline(in, line))
+        rows.push_back(splitTabs(line));
     return rows;
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 std::vector<uint8_t> gbRom(uint8_t cartType, uint8_t romCode = 0x00, uint8_t ramCode = 0x00) {
-    testcart::GbCartSpec shape;
+    testcart::GbCartBuild shape;
     shape.cartType = cartType;
     std::vector<uint8_t> rom = testcart::buildGbRom(shape);
     // The decoder sees the 8192 bytes the Info command reads. The size codes
@@ -134,7 +134,7 @@ TEST(GbHeader, OneLogoByteOffLeavesTheRecordUntouched) {
 }
 
 TEST(GbHeader, GbaImageIsNotAGbHeader) {
-    std::vector<uint8_t> rom = testcart::buildGbaRom(testcart::GbaCartSpec{});
+    std::vector<uint8_t> rom = testcart::buildGbaRom(testcart::GbaCartBuild{});
     rom.resize(8192);
     GbHeaderInfo info;
     EXPECT_FALSE(decodeGbHeader(rom.data(), info));

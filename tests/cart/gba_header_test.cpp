@@ -11,7 +11,7 @@
 namespace {
 
 std::vector<uint8_t> gbaRom(const std::string &gameCode) {
-    testcart::GbaCartSpec shape;
+    testcart::GbaCartBuild shape;
     shape.gameCode = gameCode;
     std::vector<uint8_t> rom = testcart::buildGbaRom(shape);
     rom.resize(8192);
@@ -204,7 +204,7 @@ TEST(GbaHeader, OneLogoByteOffLeavesTheRecordUntouched) {
 }
 
 TEST(GbaHeader, GbImageIsNotAGbaHeader) {
-    std::vector<uint8_t> rom = testcart::buildGbRom(testcart::GbCartSpec{});
+    std::vector<uint8_t> rom = testcart::buildGbRom(testcart::GbCartBuild{});
     rom.resize(8192);
     GbaHeaderInfo info;
     EXPECT_FALSE(decodeGbaHeader(rom.data(), info));

@@ -24,7 +24,7 @@ Bytes openBus(uint32_t byteAddress, size_t len) {
 }
 
 TEST(GbaRomEnd, OpenBusAndMirrorsEndTheRomAndContentDoesNot) {
-    testcart::GbaCartSpec shape;
+    testcart::GbaCartBuild shape;
     shape.romSize = 2u << 20;
     const Bytes rom = testcart::buildGbaRom(shape);
     const Bytes origin(rom.begin(), rom.begin() + kGbaRomProbeSize);

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -35,17 +34,11 @@ protected:
     // caller stops, continues or kills it.
     void start(QProcess &process, const QStringList &arguments, const std::string &drives,
                const QString &line) const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
-        environment.insert("XDG_DATA_HOME", dataHome_.path());
-        process.setProcessEnvironment(environment);
-        process.start(KAVO_CLI_PATH, arguments);
+        testsupport::startCliProcess(process, KAVO_CLI_PATH, arguments, drives, dataHome_.path());
         QByteArray seen;
-        while (!seen.contains(line.toUtf8()) && process.state() != QProcess::NotRunning &&
-               process.waitForReadyRead(30000))
-            seen += process.readAllStandardOutput();
+        const bool shown = testsupport::readUntil(process, seen, line, 30000);
         started_ = QString::fromUtf8(seen);
-        ASSERT_TRUE(seen.contains(line.toUtf8())) << started_.toStdString();
+        ASSERT_TRUE(shown) << started_.toStdString();
     }
     QString backupFolder() const { return dataHome_.path() + "/kavo/backups"; }
     QStringList journal() const {
@@ -66,13 +59,13 @@ protected:
 
 std::vector<uint8_t> gbCart(const std::string &title, uint8_t romSizeCode = 0x02,
                             uint32_t seed = 0) {
-    testcart::GbCartSpec spec;
-    spec.title = title;
-    spec.cartType = 0x1B; // MBC5+RAM+BATTERY
-    spec.romSizeCode = romSizeCode;
-    spec.ramSizeCode = 0x03;
-    spec.seed = seed;
-    return testcart::buildGbRom(spec);
+    testcart::GbCartBuild build;
+    build.title = title;
+    build.cartType = 0x1B; // MBC5+RAM+BATTERY
+    build.romSizeCode = romSizeCode;
+    build.ramSizeCode = 0x03;
+    build.seed = seed;
+    return testcart::buildGbRom(build);
 }
 
 QString gbIdentity(const std::vector<uint8_t> &rom) {

@@ -4,6 +4,7 @@
 #include "cart_builder.h"
 #include "cli_process.h"
 #include "crc_forge.h"
+#include "data_home.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -29,6 +29,7 @@ namespace {
 
 using testsupport::CliResult;
 using testsupport::describe;
+using testsupport::showsInOrder;
 
 // drives: the KAVO_DRIVES value the program sees. Backups go to the data
 // folder the test set in this process's environment.
@@ -41,9 +42,6 @@ const QString kRule(40, '-');
 
 class Cli : public ::testing::Test {
 protected:
-    // Every save write leaves a backup in the user's data folder: for each
-    // test a fresh one, which kavo-cli inherits.
-    Cli() { qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome_.path())); }
     QString backupFolder() const { return dataHome_.path() + "/kavo/backups"; }
     QStringList backupFiles() const {
         return QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -56,25 +54,27 @@ protected:
         EXPECT_TRUE(testcart::writeFile(file, data)) << file;
         return file;
     }
-    QTemporaryDir dataHome_;
+    // Every save write leaves a backup in the user's data folder: for each
+    // test a fresh one, which kavo-cli inherits.
+    testsupport::DataHome dataHome_;
     QTemporaryDir dir_;
 };
 
 std::vector<uint8_t> gbCart() {
-    testcart::GbCartSpec spec;
-    spec.title = "CLI GB";
-    spec.cartType = 0x1B; // MBC5+RAM+BATTERY
-    spec.romSizeCode = 0x02;
-    spec.ramSizeCode = 0x03;
-    return testcart::buildGbRom(spec);
+    testcart::GbCartBuild build;
+    build.title = "CLI GB";
+    build.cartType = 0x1B; // MBC5+RAM+BATTERY
+    build.romSizeCode = 0x02;
+    build.ramSizeCode = 0x03;
+    return testcart::buildGbRom(build);
 }
 
 // A listed release (FBME, 1 MiB, CRC-32 C9EBC17D) built to match the list.
 std::vector<uint8_t> listedGbaCart() {
-    testcart::GbaCartSpec spec;
-    spec.gameCode = "FBME";
-    spec.romSize = 1u << 20;
-    std::vector<uint8_t> rom = testcart::buildGbaRom(spec);
+    testcart::GbaCartBuild build;
+    build.gameCode = "FBME";
+    build.romSize = 1u << 20;
+    std::vector<uint8_t> rom = testcart::buildGbaRom(build);
     testcart::forceCrc32(rom, 0xC9EBC17D);
     return rom;
 }
@@ -193,11 +193,11 @@ TEST_F(Cli, AutoDumpsTama5AndHuC1WithTheScriptThatReadsThem) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        testcart::GbCartSpec spec;
-        spec.cartType = c.type;
-        spec.romSizeCode = c.romCode;
-        spec.ramSizeCode = 0x03;
-        const std::vector<uint8_t> image = testcart::buildGbRom(spec);
+        testcart::GbCartBuild build;
+        build.cartType = c.type;
+        build.romSizeCode = c.romCode;
+        build.ramSizeCode = 0x03;
+        const std::vector<uint8_t> image = testcart::buildGbRom(build);
         const std::vector<uint8_t> save = testcart::buildSaveImage(0x8000, 6);
         std::vector<std::string> args = {"--gb", write("cart.gb", image)};
         // TAMA5 keeps its save inside the controller, which its script
@@ -617,7 +617,7 @@ QString readText(const std::string &path) {
 // only a mapper that can carry a clock asks the cartridge for its type.
 TEST_F(Cli, DumpsAndSaveReadsCostTheFewestRoundTrips) {
     const std::string gb = write("trips.gb", gbCart()); // 128 KiB ROM, 32 KiB RAM
-    testcart::GbCartSpec mbc3Spec;
+    testcart::GbCartBuild mbc3Spec;
     mbc3Spec.cartType = 0x13; // MBC3+RAM+BATTERY, no clock
     mbc3Spec.romSizeCode = 0x02;
     mbc3Spec.ramSizeCode = 0x03;
@@ -737,16 +737,16 @@ std::vector<uint8_t> forged(std::vector<uint8_t> image) {
 // check: dump files on disk against a list made from the test images, one
 // block per file, exit 0 only when every file is a known-good dump.
 TEST_F(Cli, CheckTellsKnownGoodForgedAndAbsentDumps) {
-    testcart::GbCartSpec gbcSpec;
-    gbcSpec.title = "CLI GBC";
-    gbcSpec.cartType = 0x19;
-    gbcSpec.cgbFlag = 0x80;
-    gbcSpec.romSizeCode = 0x01;
+    testcart::GbCartBuild gbcBuild;
+    gbcBuild.title = "CLI GBC";
+    gbcBuild.cartType = 0x19;
+    gbcBuild.cgbFlag = 0x80;
+    gbcBuild.romSizeCode = 0x01;
     const std::vector<uint8_t> gb = gbCart();
-    const std::vector<uint8_t> gbc = testcart::buildGbRom(gbcSpec);
-    testcart::GbaCartSpec gbaSpec;
-    gbaSpec.romSize = 256u << 10;
-    const std::vector<uint8_t> gba = testcart::buildGbaRom(gbaSpec);
+    const std::vector<uint8_t> gbc = testcart::buildGbRom(gbcBuild);
+    testcart::GbaCartBuild gbaBuild;
+    gbaBuild.romSize = 256u << 10;
+    const std::vector<uint8_t> gba = testcart::buildGbaRom(gbaBuild);
     std::vector<uint8_t> absentGba = gba;
     absentGba[0x2000] ^= 0x01;
 
@@ -878,11 +878,11 @@ TEST_F(Cli, AutoStopsOnAGbRamSizeTheSettingsDoNotOffer) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.found);
-        testcart::GbCartSpec spec;
-        spec.cartType = c.cartType;
-        spec.romSizeCode = 0x02;
-        spec.ramSizeCode = c.ramSizeCode;
-        const std::string rom = write("ram.gb", testcart::buildGbRom(spec));
+        testcart::GbCartBuild build;
+        build.cartType = c.cartType;
+        build.romSizeCode = 0x02;
+        build.ramSizeCode = c.ramSizeCode;
+        const std::string rom = write("ram.gb", testcart::buildGbRom(build));
         testcart::BoardMount board({"--gb", rom});
         const std::string out = path("ram.sav");
         const CliResult result =
@@ -906,17 +906,11 @@ CliResult runCliInterrupted(const QStringList &arguments, const std::string &dri
                             const QString &when, int count,
                             const QString &program = KAVO_CLI_PATH) {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
+    testsupport::startCliProcess(process, program, arguments, drives,
+                                 QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")));
     CliResult result;
     QByteArray seen;
-    process.setReadChannel(QProcess::StandardOutput);
-    while (!seen.contains(when.toUtf8()) && process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(1000);
-        seen += process.readAllStandardOutput();
-    }
+    testsupport::readUntil(process, seen, when, 120000);
     // Two signals sent at once may arrive as one: the next is sent once
     // kavo-cli has said that it took the first.
     QByteArray errors;
@@ -941,29 +935,15 @@ CliResult runCliInterrupted(const QStringList &arguments, const std::string &dri
     return result;
 }
 
-// Every line of `wanted` appears, in this order, each matched at a line's
-// start.
-bool showsInOrder(const QStringList &lines, const QStringList &wanted) {
-    int at = 0;
-    for (const QString &line : wanted) {
-        while (at < lines.size() && !lines[at].startsWith(line))
-            ++at;
-        if (at == lines.size())
-            return false;
-        ++at;
-    }
-    return true;
-}
-
 // The first interrupt asks the run to stop where the data allow: a read
 // ends between two transfers and leaves no file, an erase wait at its next
 // poll, a flash program between two banks, and a save write goes on to its
 // end; each says what the cartridge holds. A second interrupt ends the
 // process there and then.
 TEST_F(Cli, InterruptStopsTheRunWhereItsDataAllowAndASecondEndsTheProcess) {
-    testcart::GbaCartSpec spec;
-    spec.romSize = 32u << 20;
-    const std::string bigRom = write("big.gba", testcart::buildGbaRom(spec));
+    testcart::GbaCartBuild build;
+    build.romSize = 32u << 20;
+    const std::string bigRom = write("big.gba", testcart::buildGbaRom(build));
     const std::string gbaRom = write("flash.gba", listedGbaCart());
     const std::vector<uint8_t> newSave = testcart::buildSaveImage(131072, 3);
     const std::string save = write("in.sav", newSave);
@@ -971,7 +951,7 @@ TEST_F(Cli, InterruptStopsTheRunWhereItsDataAllowAndASecondEndsTheProcess) {
     const std::string cartSave = write("cart.sav", oldSave);
     const std::vector<uint8_t> old = {'o', 'l', 'd'};
     const std::string out = write("out.gba", old);
-    testcart::GbCartSpec gb;
+    testcart::GbCartBuild gb;
     gb.cartType = 0x19;
     gb.romSizeCode = 5; // 1 MiB
     const std::string gbRom = write("flash.gb", testcart::buildGbRom(gb));
@@ -1119,10 +1099,10 @@ TEST_F(Cli, InterruptEndsAMapperScriptThatLoopsWithoutANative) {
 // Header text is cartridge data: on the terminal its control bytes become
 // '?' and cannot move the cursor, clear the screen or start a line.
 TEST_F(Cli, HeaderControlCharactersDoNotReachTheTerminal) {
-    testcart::GbCartSpec spec;
-    spec.title = "AB\x1b[2J\x07\nC";
-    spec.cartType = 0x01;
-    const std::string rom = write("ctl.gb", testcart::buildGbRom(spec));
+    testcart::GbCartBuild build;
+    build.title = "AB\x1b[2J\x07\nC";
+    build.cartType = 0x01;
+    const std::string rom = write("ctl.gb", testcart::buildGbRom(build));
     testcart::BoardMount board({"--gb", rom});
     const CliResult result = runCli({"info"}, board.drivesEntry());
     EXPECT_EQ(result.exitCode, 0) << describe(result);

@@ -5,6 +5,7 @@
 #include "board_mount.h"
 #include "cart_builder.h"
 #include "cli_process.h"
+#include "device/little_endian.h"
 
 #include <gtest/gtest.h>
 
@@ -35,18 +36,6 @@ constexpr size_t kRam = 0x2000; // 8 KiB
 constexpr int64_t kEpoch = 1'600'000'000;
 
 using Registers = std::array<uint8_t, 5>; // seconds, minutes, hours, day low, day high
-
-void putLe(std::vector<uint8_t> &out, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-uint64_t getLe(const uint8_t *p, int bytes) {
-    uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= static_cast<uint64_t>(p[i]) << (8 * i);
-    return value;
-}
 
 // RAM followed by a trailer of timeBytes (8: the 48-byte layout, 4: 44).
 std::vector<uint8_t> withTrailer(std::vector<uint8_t> ram, const Registers &regs, int64_t time,
@@ -122,12 +111,12 @@ class ClockCli : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        testcart::GbCartSpec spec;
-        spec.title = "CLOCK";
-        spec.cartType = 0x10; // MBC3+TIMER+RAM+BATTERY
-        spec.romSizeCode = 0x01;
-        spec.ramSizeCode = 0x02;
-        ASSERT_TRUE(testcart::writeFile(romPath_, testcart::buildGbRom(spec)));
+        testcart::GbCartBuild build;
+        build.title = "CLOCK";
+        build.cartType = 0x10; // MBC3+TIMER+RAM+BATTERY
+        build.romSizeCode = 0x01;
+        build.ramSizeCode = 0x02;
+        ASSERT_TRUE(testcart::writeFile(romPath_, testcart::buildGbRom(build)));
     }
     std::string path(const char *name) const {
         return dir_.filePath(QString::fromLatin1(name)).toStdString();

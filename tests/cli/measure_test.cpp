@@ -57,10 +57,10 @@ QString romLine(uint32_t mib) {
 
 // A game code the list does not hold, on content that tells every offset apart.
 Bytes unlistedRom(uint32_t size) {
-    testcart::GbaCartSpec spec;
-    spec.gameCode = "KAVZ";
-    spec.romSize = size;
-    return testcart::buildGbaRom(spec);
+    testcart::GbaCartBuild build;
+    build.gameCode = "KAVZ";
+    build.romSize = size;
+    return testcart::buildGbaRom(build);
 }
 
 class MeasureCli : public ::testing::Test {
@@ -257,10 +257,10 @@ TEST_F(MeasureCli, TheGameListLendsNoOtherGamesSizes) {
     const Bytes save = testcart::buildSaveImage(0x8000, 4);
     for (const auto &c : cut) {
         SCOPED_TRACE(c.name);
-        testcart::GbaCartSpec spec;
-        spec.gameCode = c.code;
-        spec.romSize = 1u << 20;
-        const Bytes image = testcart::buildGbaRom(spec);
+        testcart::GbaCartBuild build;
+        build.gameCode = c.code;
+        build.romSize = 1u << 20;
+        const Bytes image = testcart::buildGbaRom(build);
         testcart::BoardMount board({"--gba", write("cart.gba", image), "--save-type", "sram",
                                     "--save", write("cart.sav", save)});
         const std::string dump = path("dump.gba");
@@ -279,11 +279,11 @@ TEST_F(MeasureCli, TheGameListLendsNoOtherGamesSizes) {
     }
 
     // BMZP is listed at 8 MiB; this cartridge's ROM ends at 1 MiB.
-    testcart::GbaCartSpec spec;
-    spec.gameCode = "BMZP";
-    spec.romSize = 1u << 20;
+    testcart::GbaCartBuild build;
+    build.gameCode = "BMZP";
+    build.romSize = 1u << 20;
     testcart::BoardMount board(
-        {"--gba", write("cart.gba", testcart::buildGbaRom(spec)), "--save-type", "eeprom64k"});
+        {"--gba", write("cart.gba", testcart::buildGbaRom(build)), "--save-type", "eeprom64k"});
     const CliResult info = runCli({"info"}, board.drivesEntry());
     EXPECT_EQ(info.exitCode, 0) << describe(info);
     EXPECT_TRUE(info.lines().contains(

@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(OnMemoryBoard, DiscoveryFindsTheBoardAndReadsTheHeaders) {
-    testcart::GbCartSpec gb;
+    testcart::GbCartBuild gb;
     gb.title = "MEMORY GB";
     gb.cartType = 0x1B; // MBC5 + RAM + battery
     gb.romSizeCode = 0x02;
@@ -59,7 +59,7 @@ TEST_F(OnMemoryBoard, DiscoveryFindsTheBoardAndReadsTheHeaders) {
         EXPECT_TRUE(std::equal(header.begin(), header.end(), gbRom.begin() + 0x100));
     }
 
-    testcart::GbaCartSpec gba;
+    testcart::GbaCartBuild gba;
     gba.romSize = 1u << 20;
     const Bytes gbaRom = testcart::buildGbaRom(gba);
     testsupport::MemoryBoard board(gbaBoard(gbaRom));
@@ -71,7 +71,7 @@ TEST_F(OnMemoryBoard, DiscoveryFindsTheBoardAndReadsTheHeaders) {
 }
 
 TEST_F(OnMemoryBoard, WholeDumpsEqualTheImage) {
-    testcart::GbCartSpec gb;
+    testcart::GbCartBuild gb;
     gb.cartType = 0x19;    // MBC5
     gb.romSizeCode = 0x03; // 256 KiB, 16 banks
     const Bytes gbRom = testcart::buildGbRom(gb);
@@ -91,7 +91,7 @@ TEST_F(OnMemoryBoard, WholeDumpsEqualTheImage) {
             << "mode entry in one write, then one bank switch per bank";
     }
 
-    testcart::GbaCartSpec gba;
+    testcart::GbaCartBuild gba;
     gba.romSize = 2u << 20;
     const Bytes gbaRom = testcart::buildGbaRom(gba);
     testsupport::MemoryBoard board(gbaBoard(gbaRom));

@@ -5,6 +5,7 @@
 #include "byte_pattern.h"
 #include "device/device_link.h"
 #include "device/frames.h"
+#include "device/little_endian.h"
 #include "device/transfers.h"
 #include "device/write_cipher.h"
 
@@ -22,11 +23,7 @@ using testsupport::Bytes;
 using testsupport::pattern;
 
 uint32_t le(const Bytes &frame, size_t at, size_t width) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < width; ++i) {
-        value |= static_cast<uint32_t>(frame[at + i]) << (8 * i);
-    }
-    return value;
+    return static_cast<uint32_t>(getLe(frame.data() + at, static_cast<int>(width)));
 }
 
 class Sequences : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include "board_mount.h"
 #include "cart_builder.h"
 #include "cli_process.h"
+#include "data_home.h"
 #include "e2e_support.h"
 #include "ui/console.h"
 #include "ui/main_tab.h"
@@ -15,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -57,10 +57,10 @@ QString refusal(const QString &program, qint64 pid) {
 // its erase wait, with the board claimed, for as long as the test needs.
 TEST(WindowAndCli, EachKeepsTheOtherOffTheBoardWhileItHasIt) {
     TempDir tmp;
-    GbCartSpec spec;
-    spec.cartType = 0x19;
-    spec.romSizeCode = 3;
-    ASSERT_TRUE(writeFile(tmp.path("new.gb"), buildGbRom(spec)));
+    GbCartBuild build;
+    build.cartType = 0x19;
+    build.romSizeCode = 3;
+    ASSERT_TRUE(writeFile(tmp.path("new.gb"), buildGbRom(build)));
     const QString rom = QString::fromStdString(tmp.path("new.gb"));
     BoardMount board({"--gb-flash", "256K", "--flash-width", "8", "--erase-ms", "600000"});
     board.setDrivesEnv();
@@ -96,14 +96,12 @@ TEST(WindowAndCli, EachKeepsTheOtherOffTheBoardWhileItHasIt) {
     // kavo-cli's run has it: the window's Info and its commands say who,
     // and send nothing.
     QProcess cli;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
-    cli.setProcessEnvironment(environment);
-    cli.start(KAVO_CLI_PATH, {"flash", rom, "--system", "gb", "--mbc", "MBC5"});
+    testsupport::startCliProcess(cli, KAVO_CLI_PATH,
+                                 {"flash", rom, "--system", "gb", "--mbc", "MBC5"}, drives,
+                                 QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")));
     QByteArray seen;
-    while (!seen.contains("Start erase flash chip...") && cli.waitForReadyRead(30000))
-        seen += cli.readAllStandardOutput();
-    ASSERT_TRUE(seen.contains("Start erase flash chip...")) << seen.toStdString();
+    ASSERT_TRUE(testsupport::readUntil(cli, seen, "Start erase flash chip...", 30000))
+        << seen.toStdString();
     const QString held = refusal("kavo-cli", cli.processId());
     tab.console()->clear();
     tab.push_info();
@@ -128,12 +126,12 @@ TEST(WindowAndCli, EachKeepsTheOtherOffTheBoardWhileItHasIt) {
 // with the backup to write back.
 TEST(WindowAndCli, TheWindowsInfoNamesAWriteKavoCliNeverFinished) {
     TempDir tmp;
-    GbCartSpec spec;
-    spec.title = "HALFWAY";
-    spec.cartType = 0x1B; // MBC5+RAM+BATTERY
-    spec.romSizeCode = 2;
-    spec.ramSizeCode = 3;
-    const std::vector<uint8_t> rom = buildGbRom(spec);
+    GbCartBuild build;
+    build.title = "HALFWAY";
+    build.cartType = 0x1B; // MBC5+RAM+BATTERY
+    build.romSizeCode = 2;
+    build.ramSizeCode = 3;
+    const std::vector<uint8_t> rom = buildGbRom(build);
     ASSERT_TRUE(writeFile(tmp.path("cart.gb"), rom));
     ASSERT_TRUE(writeFile(tmp.path("board.sav"), buildSaveImage(32768, 61)));
     ASSERT_TRUE(writeFile(tmp.path("new.sav"), buildSaveImage(32768, 62)));
@@ -143,12 +141,12 @@ TEST(WindowAndCli, TheWindowsInfoNamesAWriteKavoCliNeverFinished) {
 
     // kavo-cli keeps its records where the window does.
     QProcess cli;
-    cli.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    cli.start(KAVO_CLI_PATH, {"write-save", QString::fromStdString(tmp.path("new.sav")), "--auto"});
+    testsupport::startCliProcess(
+        cli, KAVO_CLI_PATH, {"write-save", QString::fromStdString(tmp.path("new.sav")), "--auto"},
+        board.drivesEntry(), QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")));
     QByteArray seen;
-    while (!seen.contains("Start write save...") && cli.waitForReadyRead(30000))
-        seen += cli.readAllStandardOutput();
-    ASSERT_TRUE(seen.contains("Start write save...")) << seen.toStdString();
+    ASSERT_TRUE(testsupport::readUntil(cli, seen, "Start write save...", 30000))
+        << seen.toStdString();
     cli.kill();
     ASSERT_TRUE(cli.waitForFinished(30000));
     const QString backup =
@@ -180,7 +178,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     // As the program names itself: its data folder is kavo-cli's.
     QCoreApplication::setApplicationName(QStringLiteral("kavo"));
-    const e2e::DataHome dataHome;
+    const testsupport::DataHome dataHome;
     QTemporaryDir settingsDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     ::testing::InitGoogleTest(&argc, argv);

@@ -4,6 +4,7 @@
 // Info" really is the program's first command.
 #include "board_mount.h"
 #include "cart_builder.h"
+#include "data_home.h"
 #include "e2e_support.h"
 #include "ui/console.h"
 #include "ui/main_tab.h"
@@ -117,11 +118,11 @@ TEST(Commands, BeforeAnyInfoEveryCommandStopsAtInitializeDeviceError) {
 // command runs.
 TEST(Commands, DumpBeforeInfoOnABoardStopsAtInitializeDeviceError) {
     TempDir tmp;
-    GbCartSpec spec;
-    spec.cartType = 0x1B; // MBC5 + RAM + battery
-    spec.romSizeCode = 2;
-    spec.ramSizeCode = 3;
-    const std::vector<uint8_t> rom = buildGbRom(spec);
+    GbCartBuild build;
+    build.cartType = 0x1B; // MBC5 + RAM + battery
+    build.romSizeCode = 2;
+    build.ramSizeCode = 3;
+    const std::vector<uint8_t> rom = buildGbRom(build);
     ASSERT_TRUE(writeFile(tmp.path("cart.gb"), rom));
     BoardMount board({"--gb", tmp.path("cart.gb"), "--log", tmp.path("board.log")});
     board.setDrivesEnv();
@@ -156,12 +157,12 @@ TEST(Commands, DumpBeforeInfoOnABoardStopsAtInitializeDeviceError) {
 // were.
 TEST(Commands, SaveCommandsOfAClockCartridgeMoveTheRamAlone) {
     TempDir tmp;
-    GbCartSpec spec;
-    spec.cartType = 0x10; // MBC3 + timer + RAM + battery
-    spec.romSizeCode = 1;
-    spec.ramSizeCode = 2; // 8 KiB
+    GbCartBuild build;
+    build.cartType = 0x10; // MBC3 + timer + RAM + battery
+    build.romSizeCode = 1;
+    build.ramSizeCode = 2; // 8 KiB
     constexpr size_t kRam = 8192;
-    ASSERT_TRUE(writeFile(tmp.path("cart.gb"), buildGbRom(spec)));
+    ASSERT_TRUE(writeFile(tmp.path("cart.gb"), buildGbRom(build)));
     const std::vector<uint8_t> ram = buildSaveImage(kRam, 3);
     // The board keeps its clock as the common 48-byte trailer after the RAM:
     // five registers as 32-bit words, the same five latched, the time.
@@ -218,11 +219,11 @@ TEST(Commands, SaveCommandsOfAClockCartridgeMoveTheRamAlone) {
 
 TEST(Commands, CancelledDialogStartsNothingAndLogsNothing) {
     TempDir tmp;
-    GbCartSpec spec;
-    spec.cartType = 0x1B;
-    spec.romSizeCode = 2;
-    spec.ramSizeCode = 2;
-    ASSERT_TRUE(writeFile(tmp.path("cart.gb"), buildGbRom(spec)));
+    GbCartBuild build;
+    build.cartType = 0x1B;
+    build.romSizeCode = 2;
+    build.ramSizeCode = 2;
+    ASSERT_TRUE(writeFile(tmp.path("cart.gb"), buildGbRom(build)));
     BoardMount board({"--gb", tmp.path("cart.gb")});
     board.setDrivesEnv();
     MainTab tab;
@@ -242,11 +243,11 @@ TEST(Commands, CancelledDialogStartsNothingAndLogsNothing) {
 
 TEST(Commands, GbDumpAndSaveCommandsRunFromButtonToFile) {
     TempDir tmp;
-    GbCartSpec spec;
-    spec.cartType = 0x1B; // MBC5 + RAM + battery
-    spec.romSizeCode = 4;
-    spec.ramSizeCode = 3;
-    const std::vector<uint8_t> rom = buildGbRom(spec);
+    GbCartBuild build;
+    build.cartType = 0x1B; // MBC5 + RAM + battery
+    build.romSizeCode = 4;
+    build.ramSizeCode = 3;
+    const std::vector<uint8_t> rom = buildGbRom(build);
     const std::vector<uint8_t> save = buildSaveImage(32768, 4);
     ASSERT_TRUE(writeFile(tmp.path("cart.gb"), rom));
     ASSERT_TRUE(writeFile(tmp.path("board.sav"), save));
@@ -313,10 +314,10 @@ TEST(Commands, GbDumpAndSaveCommandsRunFromButtonToFile) {
 // change the file of the run that is ending.
 TEST(Commands, CommandPressedWhileTheLastRunWindsDownStillRuns) {
     TempDir tmp;
-    GbCartSpec spec;
-    spec.cartType = 0x19; // MBC5
-    spec.romSizeCode = 5;
-    const std::vector<uint8_t> rom = buildGbRom(spec);
+    GbCartBuild build;
+    build.cartType = 0x19; // MBC5
+    build.romSizeCode = 5;
+    const std::vector<uint8_t> rom = buildGbRom(build);
     ASSERT_TRUE(writeFile(tmp.path("cart.gb"), rom));
     BoardMount board({"--gb", tmp.path("cart.gb")});
     board.setDrivesEnv();
@@ -339,9 +340,9 @@ TEST(Commands, CommandPressedWhileTheLastRunWindsDownStillRuns) {
 
 TEST(Commands, GbaDumpUsesGbaSettingsAndGbaFlashIsRefusedAfterTheFileRead) {
     TempDir tmp;
-    GbaCartSpec spec;
-    spec.romSize = 4u << 20;
-    const std::vector<uint8_t> rom = buildGbaRom(spec);
+    GbaCartBuild build;
+    build.romSize = 4u << 20;
+    const std::vector<uint8_t> rom = buildGbaRom(build);
     ASSERT_TRUE(writeFile(tmp.path("cart.gba"), rom));
     BoardMount board({"--gba", tmp.path("cart.gba"), "--save-type", "sram"});
     board.setDrivesEnv();
@@ -408,10 +409,10 @@ class FlashProbe : public ::testing::TestWithParam<ProbeCase> {};
 TEST_P(FlashProbe, ReportsWidthAndSizeThenFlashes) {
     const ProbeCase &c = GetParam();
     TempDir tmp;
-    GbCartSpec spec;
-    spec.cartType = 0x19;
-    spec.romSizeCode = 3;
-    const std::vector<uint8_t> image = buildGbRom(spec);
+    GbCartBuild build;
+    build.cartType = 0x19;
+    build.romSizeCode = 3;
+    const std::vector<uint8_t> image = buildGbRom(build);
     ASSERT_TRUE(writeFile(tmp.path("new.gb"), image));
     BoardMount board({"--gb-flash", std::to_string(c.chipBytes), "--flash-width",
                       std::to_string(c.width), "--erase-ms", "50"});
@@ -460,7 +461,7 @@ int main(int argc, char **argv) {
     QTemporaryDir configHome;
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
     QApplication app(argc, argv);
-    const e2e::DataHome dataHome;
+    const testsupport::DataHome dataHome;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

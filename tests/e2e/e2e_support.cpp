@@ -83,21 +83,6 @@ bool fileExists(const std::string &path) {
     return std::filesystem::exists(path);
 }
 
-DataHome::DataHome()
-    : previous_(qgetenv("XDG_DATA_HOME")),
-      hadPrevious_(qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
-    if (root_.path().empty())
-        throw std::runtime_error("cannot create a temporary data folder");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(QString::fromStdString(path())));
-}
-
-DataHome::~DataHome() {
-    if (hadPrevious_)
-        qputenv("XDG_DATA_HOME", previous_);
-    else
-        qunsetenv("XDG_DATA_HOME");
-}
-
 std::vector<uint8_t> newestBackup(const QString &cartridgeName) {
     const QVector<StoredBackup> stored =
         listBackups(saveVaultFolder(), backupName(cartridgeName, QString()));

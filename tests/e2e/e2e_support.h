@@ -69,23 +69,6 @@ private:
 
 bool fileExists(const std::string &path);
 
-// Points the user's data folder, where every save write leaves its backup,
-// at a temporary folder while it lives (XDG_DATA_HOME: child processes see
-// it too).
-class DataHome {
-public:
-    DataHome();
-    ~DataHome();
-    DataHome(const DataHome &) = delete;
-    DataHome &operator=(const DataHome &) = delete;
-    std::string path() const { return root_.path().string(); }
-
-private:
-    testsupport::TempRoot root_;
-    QByteArray previous_;
-    bool hadPrevious_ = false;
-};
-
 // The newest backup of the cartridge name in this process's vault (the
 // folder the worker stores in), or empty when there is none.
 std::vector<uint8_t> newestBackup(const QString &cartridgeName);

@@ -49,17 +49,17 @@ class GbFlash : public ::testing::TestWithParam<FlashCase> {};
 TEST_P(GbFlash, WritesTheFileThatADumpReadsBack) {
     const FlashCase &c = GetParam();
     TempDir tmp;
-    GbCartSpec oldSpec;
-    oldSpec.cartType = 0x19;
-    oldSpec.romSizeCode = 5;
-    oldSpec.seed = 99;
+    GbCartBuild oldBuild;
+    oldBuild.cartType = 0x19;
+    oldBuild.romSizeCode = 5;
+    oldBuild.seed = 99;
     // The chip starts with other content, so a missing erase shows.
-    ASSERT_TRUE(writeFile(tmp.path("old.gb"), buildGbRom(oldSpec)));
-    GbCartSpec spec;
-    spec.cartType = c.cartType;
-    spec.romSizeCode = c.romSizeCode;
-    spec.seed = 5;
-    std::vector<uint8_t> image = buildGbRom(spec);
+    ASSERT_TRUE(writeFile(tmp.path("old.gb"), buildGbRom(oldBuild)));
+    GbCartBuild build;
+    build.cartType = c.cartType;
+    build.romSizeCode = c.romSizeCode;
+    build.seed = 5;
+    std::vector<uint8_t> image = buildGbRom(build);
     // The cartridge's bank register shares the write strobe with the chip:
     // programming bank 0 leaves in it what was written last at 0x2FFF and
     // 0x3FFF. Make that a bank away from 1, with bit 8 set, so a script that
@@ -99,12 +99,12 @@ INSTANTIATE_TEST_SUITE_P(Chips, GbFlash, ::testing::ValuesIn(kFlashCases),
 
 TEST(GbFlashCancel, EndsAWriteWhoseChipNeverErases) {
     TempDir tmp;
-    GbCartSpec spec;
-    spec.cartType = 0x19;
-    spec.romSizeCode = 2;
-    ASSERT_TRUE(writeFile(tmp.path("old.gb"), buildGbRom(spec)));
-    spec.seed = 4;
-    ASSERT_TRUE(writeFile(tmp.path("new.gb"), buildGbRom(spec)));
+    GbCartBuild build;
+    build.cartType = 0x19;
+    build.romSizeCode = 2;
+    ASSERT_TRUE(writeFile(tmp.path("old.gb"), buildGbRom(build)));
+    build.seed = 4;
+    ASSERT_TRUE(writeFile(tmp.path("new.gb"), buildGbRom(build)));
     BoardMount board({"--gb-flash", std::to_string(1u << 20), "--flash-width", "8", "--rom",
                       tmp.path("old.gb"), "--erase-ms", "600000"});
     board.setDrivesEnv();
@@ -129,10 +129,10 @@ TEST(GbFlashCancel, EndsAWriteWhoseChipNeverErases) {
 // as it would have.
 TEST(GbCancel, PressingCancelDuringADumpOrAProgramDoesNothing) {
     TempDir tmp;
-    GbCartSpec spec;
-    spec.cartType = 0x19;
-    spec.romSizeCode = 5; // 1 MiB
-    const std::vector<uint8_t> rom = buildGbRom(spec);
+    GbCartBuild build;
+    build.cartType = 0x19;
+    build.romSizeCode = 5; // 1 MiB
+    const std::vector<uint8_t> rom = buildGbRom(build);
     ASSERT_TRUE(writeFile(tmp.path("rom.gb"), rom));
     {
         SCOPED_TRACE("dump");
@@ -169,14 +169,14 @@ TEST(GbCancel, PressingCancelDuringADumpOrAProgramDoesNothing) {
 // own start. It is refused before the chip is touched.
 TEST(GbFlashTooLarge, IsRefusedBeforeTheChipIsErased) {
     TempDir tmp;
-    GbCartSpec spec;
-    spec.cartType = 0x19;
-    spec.romSizeCode = 5; // 1 MiB: the chip's old content
-    const std::vector<uint8_t> old = buildGbRom(spec);
+    GbCartBuild build;
+    build.cartType = 0x19;
+    build.romSizeCode = 5; // 1 MiB: the chip's old content
+    const std::vector<uint8_t> old = buildGbRom(build);
     ASSERT_TRUE(writeFile(tmp.path("old.gb"), old));
-    spec.romSizeCode = 6; // 2 MiB
-    spec.seed = 4;
-    ASSERT_TRUE(writeFile(tmp.path("new.gb"), buildGbRom(spec)));
+    build.romSizeCode = 6; // 2 MiB
+    build.seed = 4;
+    ASSERT_TRUE(writeFile(tmp.path("new.gb"), buildGbRom(build)));
     for (int width : {8, 16}) {
         SCOPED_TRACE(width);
         BoardMount board({"--gb-flash", std::to_string(1u << 20), "--flash-width",

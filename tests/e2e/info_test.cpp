@@ -105,14 +105,14 @@ void InfoTest::cartridge_data() {
     QTest::addColumn<int>("linesBeforePanel");
 
     auto gbRom = [](uint8_t type, uint8_t romCode, uint8_t ramCode) {
-        testcart::GbCartSpec shape;
+        testcart::GbCartBuild shape;
         shape.cartType = type;
         shape.romSizeCode = romCode;
         shape.ramSizeCode = ramCode;
         return testcart::buildGbRom(shape);
     };
     auto gbaRom = [](const std::string &code, uint32_t romSize = 1u << 20) {
-        testcart::GbaCartSpec shape;
+        testcart::GbaCartBuild shape;
         shape.gameCode = code;
         shape.romSize = romSize;
         return testcart::buildGbaRom(shape);
@@ -358,7 +358,7 @@ void InfoTest::unlistedGbaInfoOnlyReads() {
     QFETCH(int, saveSize);
     QFETCH(QString, saveLine);
 
-    testcart::GbaCartSpec shape;
+    testcart::GbaCartBuild shape;
     shape.gameCode = "KAVZ";
     shape.romSize = 2u << 20;
     const std::string rom = writeRom("cart.gba", testcart::buildGbaRom(shape));

@@ -47,12 +47,12 @@ struct WrittenCase {
 };
 
 TEST(MakeCart, WritesTheTestsOwnImages) {
-    testcart::GbCartSpec gb;
+    testcart::GbCartBuild gb;
     gb.cartType = 0x1B;
     gb.romSizeCode = 4;
     gb.ramSizeCode = 3;
     gb.title = "KAVO DEMO";
-    testcart::GbaCartSpec gba;
+    testcart::GbaCartBuild gba;
     gba.title = "KAVO DEMO";
     gba.romSize = 1u << 20;
     const WrittenCase cases[] = {

@@ -27,11 +27,11 @@ QStringList logLines(MainTab &tab) {
 TEST(MissingScript, CommandsNameTheScriptPathAndStayIdle) {
     ASSERT_FALSE(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/mapper")).exists());
     TempDir tmp;
-    GbCartSpec spec;
-    spec.cartType = 0x1B;
-    spec.romSizeCode = 1;
-    spec.ramSizeCode = 2;
-    ASSERT_TRUE(writeFile(tmp.path("cart.gb"), buildGbRom(spec)));
+    GbCartBuild build;
+    build.cartType = 0x1B;
+    build.romSizeCode = 1;
+    build.ramSizeCode = 2;
+    ASSERT_TRUE(writeFile(tmp.path("cart.gb"), buildGbRom(build)));
     BoardMount board({"--gb", tmp.path("cart.gb")});
     board.setDrivesEnv();
     MainTab tab;

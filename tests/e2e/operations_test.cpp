@@ -3,6 +3,7 @@
 // builder cartridge. Outputs are compared with the images byte for byte.
 #include "board_mount.h"
 #include "cart_builder.h"
+#include "data_home.h"
 #include "e2e_support.h"
 #include "worker/famicom_thread.h"
 
@@ -74,12 +75,12 @@ class GbCartridge : public ::testing::TestWithParam<GbCase> {};
 TEST_P(GbCartridge, DumpsRomAndMovesSaveByteForByte) {
     const GbCase &c = GetParam();
     TempDir tmp;
-    GbCartSpec spec;
-    spec.cartType = c.cartType;
-    spec.romSizeCode = c.romSizeCode;
-    spec.ramSizeCode = c.ramSizeCode;
-    spec.seed = c.cartType;
-    const std::vector<uint8_t> rom = buildGbRom(spec);
+    GbCartBuild build;
+    build.cartType = c.cartType;
+    build.romSizeCode = c.romSizeCode;
+    build.ramSizeCode = c.ramSizeCode;
+    build.seed = c.cartType;
+    const std::vector<uint8_t> rom = buildGbRom(build);
     ASSERT_TRUE(writeFile(tmp.path("cart.gb"), rom));
 
     const bool nibbles = c.cartType == 0x06;
@@ -191,10 +192,10 @@ class GbaCartridge : public ::testing::TestWithParam<GbaCase> {};
 TEST_P(GbaCartridge, DumpsRomAndMovesSaveByteForByte) {
     const GbaCase &c = GetParam();
     TempDir tmp;
-    GbaCartSpec spec;
-    spec.romSize = c.romSize;
-    spec.seed = c.ramSize;
-    const std::vector<uint8_t> rom = buildGbaRom(spec);
+    GbaCartBuild build;
+    build.romSize = c.romSize;
+    build.seed = c.ramSize;
+    const std::vector<uint8_t> rom = buildGbaRom(build);
     ASSERT_TRUE(writeFile(tmp.path("cart.gba"), rom));
     const std::vector<uint8_t> stored = buildSaveImage(c.ramSize, 3);
     ASSERT_TRUE(writeFile(tmp.path("board.sav"), stored));
@@ -244,9 +245,9 @@ INSTANTIATE_TEST_SUITE_P(SaveTypes, GbaCartridge, ::testing::ValuesIn(kGbaCases)
 
 TEST(GbaRom, DumpBeyondTheAddressRangeFailsWithoutAFile) {
     TempDir tmp;
-    GbaCartSpec spec;
-    spec.romSize = 1u << 20;
-    ASSERT_TRUE(writeFile(tmp.path("cart.gba"), buildGbaRom(spec)));
+    GbaCartBuild build;
+    build.romSize = 1u << 20;
+    ASSERT_TRUE(writeFile(tmp.path("cart.gba"), buildGbaRom(build)));
     BoardMount board({"--gba", tmp.path("cart.gba"), "--save-type", "none"});
     board.setDrivesEnv();
     FamicomThread worker;
@@ -286,15 +287,15 @@ class WriteTail : public ::testing::TestWithParam<TailCase> {};
 TEST_P(WriteTail, ABadByteInTheLastBlockFailsWithoutVerify) {
     const TailCase &c = GetParam();
     TempDir tmp;
-    GbCartSpec gb;
+    GbCartBuild gb;
     gb.cartType = 0x1B;
     gb.romSizeCode = 1; // 64 KiB
     gb.ramSizeCode = 3; // 32 KiB
     std::vector<std::string> args;
     if (c.saveType) {
-        GbaCartSpec spec;
-        spec.romSize = 1u << 20;
-        ASSERT_TRUE(writeFile(tmp.path("cart.gba"), buildGbaRom(spec)));
+        GbaCartBuild build;
+        build.romSize = 1u << 20;
+        ASSERT_TRUE(writeFile(tmp.path("cart.gba"), buildGbaRom(build)));
         ASSERT_TRUE(writeFile(tmp.path("board.sav"), buildSaveImage(c.size, 3)));
         args = {"--gba",  tmp.path("cart.gba"),  "--save-type", c.saveType,
                 "--save", tmp.path("board.sav"), "--erase-ms",  "50"};
@@ -329,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Writes, WriteTail, ::testing::ValuesIn(kTailCases),
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const e2e::DataHome dataHome;
+    const testsupport::DataHome dataHome;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -65,10 +65,10 @@ TEST(FuseBoard, BankSelectFrameThenDirectReadGivesThatBank) {
     char dir[] = "/tmp/kavo-fuse-rom-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string romPath = std::string(dir) + "/cart.gb";
-    testcart::GbCartSpec spec;
-    spec.cartType = 0x19;
-    spec.romSizeCode = 3;
-    const std::vector<uint8_t> rom = testcart::buildGbRom(spec);
+    testcart::GbCartBuild build;
+    build.cartType = 0x19;
+    build.romSizeCode = 3;
+    const std::vector<uint8_t> rom = testcart::buildGbRom(build);
     ASSERT_TRUE(testcart::writeFile(romPath, rom));
     {
         testcart::BoardMount board(kAtClose, {"--gb", romPath}, "KAVOTEST");
@@ -104,11 +104,11 @@ TEST(FuseBoard, SaveRamReachesTheSaveFileWhenTheCommandWriteCloses) {
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string romPath = std::string(dir) + "/cart.gb";
     const std::string savePath = std::string(dir) + "/cart.sav";
-    testcart::GbCartSpec spec;
-    spec.cartType = 0x1B;
-    spec.romSizeCode = 1;
-    spec.ramSizeCode = 2; // 8 KiB
-    ASSERT_TRUE(testcart::writeFile(romPath, testcart::buildGbRom(spec)));
+    testcart::GbCartBuild build;
+    build.cartType = 0x1B;
+    build.romSizeCode = 1;
+    build.ramSizeCode = 2; // 8 KiB
+    ASSERT_TRUE(testcart::writeFile(romPath, testcart::buildGbRom(build)));
     {
         testcart::BoardMount board(kAtClose, {"--gb", romPath, "--save", savePath});
         std::vector<uint8_t> ramWrite(kFrameSize, 0);
@@ -160,10 +160,10 @@ struct LoggedMount {
         if (mkdtemp(pattern) == nullptr)
             throw std::runtime_error("mkdtemp failed");
         dir = pattern;
-        testcart::GbCartSpec spec;
-        spec.cartType = 0x19;
-        spec.romSizeCode = 3;
-        rom = testcart::buildGbRom(spec);
+        testcart::GbCartBuild build;
+        build.cartType = 0x19;
+        build.romSizeCode = 3;
+        rom = testcart::buildGbRom(build);
         testcart::writeFile(dir + "/cart.gb", rom);
         std::vector<std::string> args = {"--gb", dir + "/cart.gb", "--log", dir + "/log"};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -199,11 +199,11 @@ TEST(FuseBoard, ABoardInTheBackgroundWritesItsSaveWhereItWasStarted) {
     const std::string folder = dir;
     const std::string mountPoint = folder + "/mnt";
     ASSERT_EQ(::mkdir(mountPoint.c_str(), 0755), 0);
-    testcart::GbCartSpec spec;
-    spec.cartType = 0x1B;
-    spec.romSizeCode = 1;
-    spec.ramSizeCode = 2;
-    ASSERT_TRUE(testcart::writeFile(folder + "/cart.gb", testcart::buildGbRom(spec)));
+    testcart::GbCartBuild build;
+    build.cartType = 0x1B;
+    build.romSizeCode = 1;
+    build.ramSizeCode = 2;
+    ASSERT_TRUE(testcart::writeFile(folder + "/cart.gb", testcart::buildGbRom(build)));
     const std::string saveName = "background-" + std::to_string(::getpid()) + ".sav";
 
     const pid_t child = ::fork();
@@ -372,11 +372,11 @@ TEST(FuseBoard, ClockOfAnMbc3CartridgePersistsInTheSaveFile) {
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string romPath = std::string(dir) + "/clock.gb";
     const std::string savePath = std::string(dir) + "/clock.sav";
-    testcart::GbCartSpec spec;
-    spec.cartType = 0x10;
-    spec.romSizeCode = 1;
-    spec.ramSizeCode = 2; // 8 KiB
-    ASSERT_TRUE(testcart::writeFile(romPath, testcart::buildGbRom(spec)));
+    testcart::GbCartBuild build;
+    build.cartType = 0x10;
+    build.romSizeCode = 1;
+    build.ramSizeCode = 2; // 8 KiB
+    ASSERT_TRUE(testcart::writeFile(romPath, testcart::buildGbRom(build)));
     auto latchAndRead = [](testcart::BoardMount &board) {
         std::vector<uint8_t> regs;
         writeCommands(board.path("CMD.CMD"),

@@ -20,11 +20,11 @@ struct GbBoard {
     std::unique_ptr<board::Board> board;
 
     GbBoard(uint8_t type, uint8_t romCode, uint8_t ramCode) {
-        testcart::GbCartSpec spec;
-        spec.cartType = type;
-        spec.romSizeCode = romCode;
-        spec.ramSizeCode = ramCode;
-        rom = testcart::buildGbRom(spec);
+        testcart::GbCartBuild build;
+        build.cartType = type;
+        build.romSizeCode = romCode;
+        build.ramSizeCode = ramCode;
+        rom = testcart::buildGbRom(build);
         std::string error;
         auto made = board::MgbaGbCart::create(rom, error);
         if (!made)
@@ -171,11 +171,11 @@ TEST(GbCart, SaveFileLoadsAndMustMatchTheRamSize) {
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string romPath = std::string(dir) + "/cart.gb";
     const std::string savePath = std::string(dir) + "/cart.sav";
-    testcart::GbCartSpec spec;
-    spec.cartType = 0x1B;
-    spec.romSizeCode = 2;
-    spec.ramSizeCode = 3;
-    ASSERT_TRUE(testcart::writeFile(romPath, testcart::buildGbRom(spec)));
+    testcart::GbCartBuild build;
+    build.cartType = 0x1B;
+    build.romSizeCode = 2;
+    build.ramSizeCode = 3;
+    ASSERT_TRUE(testcart::writeFile(romPath, testcart::buildGbRom(build)));
     const std::vector<uint8_t> save = testcart::buildSaveImage(0x8000, 3);
     ASSERT_TRUE(testcart::writeFile(savePath, save));
 

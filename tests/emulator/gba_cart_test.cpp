@@ -21,9 +21,9 @@ struct GbaBoard {
     std::unique_ptr<board::Board> board;
 
     GbaBoard(uint32_t romSize, board::GbaSaveType type) {
-        testcart::GbaCartSpec spec;
-        spec.romSize = romSize;
-        rom = testcart::buildGbaRom(spec);
+        testcart::GbaCartBuild build;
+        build.romSize = romSize;
+        rom = testcart::buildGbaRom(build);
         auto made = std::make_unique<board::GbaCart>(
             rom, type, [this] { return time.now; }, std::chrono::milliseconds(100));
         cart = made.get();

@@ -80,9 +80,9 @@ TEST(BoardOptionsLine, CartridgeVariantsAreBuiltFromTheLine) {
     char dir[] = "/tmp/kavo-options-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string romPath = std::string(dir) + "/small.gba";
-    testcart::GbaCartSpec spec;
-    spec.romSize = 1u << 20;
-    const std::vector<uint8_t> rom = testcart::buildGbaRom(spec);
+    testcart::GbaCartBuild build;
+    build.romSize = 1u << 20;
+    const std::vector<uint8_t> rom = testcart::buildGbaRom(build);
     ASSERT_TRUE(testcart::writeFile(romPath, rom));
     board::Options o;
     std::string error;

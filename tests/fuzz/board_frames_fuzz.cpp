@@ -52,11 +52,11 @@ const std::vector<uint8_t> &gbRom(size_t kind) {
     static std::vector<std::vector<uint8_t>> roms;
     if (roms.empty()) {
         for (const GbKind &gb : kGbKinds) {
-            testcart::GbCartSpec spec;
-            spec.cartType = gb.cartType;
-            spec.romSizeCode = 0x01; // four banks: enough to tell them apart
-            spec.ramSizeCode = gb.ramSizeCode;
-            roms.push_back(testcart::buildGbRom(spec));
+            testcart::GbCartBuild build;
+            build.cartType = gb.cartType;
+            build.romSizeCode = 0x01; // four banks: enough to tell them apart
+            build.ramSizeCode = gb.ramSizeCode;
+            roms.push_back(testcart::buildGbRom(build));
         }
     }
     return roms[kind];
@@ -64,9 +64,9 @@ const std::vector<uint8_t> &gbRom(size_t kind) {
 
 const std::vector<uint8_t> &gbaRom() {
     static const std::vector<uint8_t> rom = [] {
-        testcart::GbaCartSpec spec;
-        spec.romSize = 64u << 10;
-        return testcart::buildGbaRom(spec);
+        testcart::GbaCartBuild build;
+        build.romSize = 64u << 10;
+        return testcart::buildGbaRom(build);
     }();
     return rom;
 }

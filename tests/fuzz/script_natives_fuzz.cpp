@@ -94,11 +94,11 @@ std::unique_ptr<board::Cartridge> cartridgeFor(int kind) {
     switch (kind) {
     case 0: {
         static const std::vector<uint8_t> rom = [] {
-            testcart::GbCartSpec spec;
-            spec.cartType = 0x1B; // MBC5 + RAM + battery
-            spec.romSizeCode = 0x02;
-            spec.ramSizeCode = 0x03;
-            return testcart::buildGbRom(spec);
+            testcart::GbCartBuild build;
+            build.cartType = 0x1B; // MBC5 + RAM + battery
+            build.romSizeCode = 0x02;
+            build.ramSizeCode = 0x03;
+            return testcart::buildGbRom(build);
         }();
         std::string error;
         return board::MgbaGbCart::create(rom, error);
@@ -107,9 +107,9 @@ std::unique_ptr<board::Cartridge> cartridgeFor(int kind) {
         return std::make_unique<board::GbFlashCart>(128u << 10, 8, board::systemClock(), erase);
     default: {
         static const std::vector<uint8_t> rom = [] {
-            testcart::GbaCartSpec spec;
-            spec.romSize = 256u << 10;
-            return testcart::buildGbaRom(spec);
+            testcart::GbaCartBuild build;
+            build.romSize = 256u << 10;
+            return testcart::buildGbaRom(build);
         }();
         static const board::GbaSaveType saves[] = {
             board::GbaSaveType::Sram, board::GbaSaveType::Flash128, board::GbaSaveType::Eeprom64k};

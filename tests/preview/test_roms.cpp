@@ -22,12 +22,12 @@ void putWord(std::vector<uint8_t> &rom, std::size_t at, uint32_t word) {
 
 std::vector<uint8_t> buildGbPictureRom(uint8_t low, uint8_t high, uint8_t cartType,
                                        uint8_t romSizeCode, uint8_t ramSizeCode) {
-    GbCartSpec spec;
-    spec.title = "KAVO PICTURE";
-    spec.cartType = cartType;
-    spec.romSizeCode = romSizeCode;
-    spec.ramSizeCode = ramSizeCode;
-    std::vector<uint8_t> rom = buildGbRom(spec);
+    GbCartBuild build;
+    build.title = "KAVO PICTURE";
+    build.cartType = cartType;
+    build.romSizeCode = romSizeCode;
+    build.ramSizeCode = ramSizeCode;
+    std::vector<uint8_t> rom = buildGbRom(build);
     // SM83 code; the header checks do not cover 0x100-0x103 or 0x150 on.
     // VRAM is only free with the display off, and the display may only be
     // turned off in vertical blank. Every tile of 0x8000-0x97FF then gets the
@@ -65,10 +65,10 @@ std::vector<uint8_t> buildGbPictureRom(uint8_t low, uint8_t high, uint8_t cartTy
 }
 
 std::vector<uint8_t> buildGbaPictureRom(uint32_t step) {
-    GbaCartSpec spec;
-    spec.title = "KAVO PICTURE";
-    spec.romSize = 0x10000;
-    std::vector<uint8_t> rom = buildGbaRom(spec);
+    GbaCartBuild build;
+    build.title = "KAVO PICTURE";
+    build.romSize = 0x10000;
+    std::vector<uint8_t> rom = buildGbaRom(build);
     // ARM code at 0xC0, where the header's branch at 0 leads.
     const uint32_t code[] = {
         0xE3A00301,                 // mov r0,#0x04000000   I/O registers

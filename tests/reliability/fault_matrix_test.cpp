@@ -13,17 +13,16 @@
 // of the matrix too: a full one is a failure that costs no file.
 #include "board_mount.h"
 #include "cart_builder.h"
+#include "cli_process.h"
 #include "full_disk.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -484,21 +483,12 @@ RunResult runCli(const QStringList &arguments, const std::string &drives, const 
                  bool kill = false, const QString &home = QString(),
                  const QString &program = KAVO_CLI_PATH) {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
-    environment.insert("XDG_DATA_HOME", home.isEmpty() ? dataHome().path() : home);
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
+    testsupport::startCliProcess(process, program, arguments, drives,
+                                 home.isEmpty() ? dataHome().path() : home);
     RunResult result;
     QByteArray out;
     if (!cancelOn.isEmpty()) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!out.contains(cancelOn.toUtf8()) && process.state() != QProcess::NotRunning &&
-               waited.elapsed() < kRunTimeoutMs) {
-            process.waitForReadyRead(100);
-            out += process.readAllStandardOutput();
-        }
+        testsupport::readUntil(process, out, cancelOn, kRunTimeoutMs);
         if (process.state() == QProcess::Running)
             ::kill(static_cast<pid_t>(process.processId()), kill ? SIGKILL : SIGINT);
     }
@@ -521,19 +511,6 @@ std::string describe(const RunResult &result, const std::string &boardOutput) {
            "--- board\n" + boardOutput;
 }
 
-// Every line of `account` appears, in order, each matched at a line's start.
-bool tells(const QStringList &lines, const QStringList &account) {
-    int at = 0;
-    for (const QString &wanted : account) {
-        while (at < lines.size() && !lines[at].startsWith(wanted))
-            ++at;
-        if (at == lines.size())
-            return false;
-        ++at;
-    }
-    return true;
-}
-
 int framesIn(const std::string &log) {
     QFile file(QString::fromStdString(log));
     int frames = 0;
@@ -548,14 +525,9 @@ int framesIn(const std::string &log) {
 class OtherProgram {
 public:
     explicit OtherProgram(const std::string &drives) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
-        process_.setProcessEnvironment(environment);
-        process_.start(KAVO_HOLD_BOARD_PATH, {"E"});
+        testsupport::startCliProcess(process_, KAVO_HOLD_BOARD_PATH, {"E"}, drives);
         QByteArray out;
-        while (!out.contains("holding") && process_.waitForReadyRead(10000))
-            out += process_.readAllStandardOutput();
-        if (!out.contains("holding"))
+        if (!testsupport::readUntil(process_, out, "holding", 10000))
             throw std::runtime_error("kavo-hold-board: " +
                                      process_.readAllStandardError().toStdString());
     }
@@ -589,13 +561,13 @@ protected:
     // ROM, and the save memory's contents.
     static void SetUpTestSuite() {
         images_ = std::make_unique<QTemporaryDir>();
-        testcart::GbCartSpec gb;
+        testcart::GbCartBuild gb;
         gb.title = "FAULTS";
         gb.cartType = 0x1B; // MBC5+RAM+BATTERY
         gb.romSizeCode = 0x03;
         gb.ramSizeCode = 0x03;
         ASSERT_TRUE(testcart::writeFile(image("cart.gb"), testcart::buildGbRom(gb)));
-        testcart::GbaCartSpec gba;
+        testcart::GbaCartBuild gba;
         gba.romSize = 1u << 20;
         ASSERT_TRUE(testcart::writeFile(image("cart.gba"), testcart::buildGbaRom(gba)));
     }
@@ -767,7 +739,7 @@ protected:
         EXPECT_EQ(unmounted, "") << told;
         if (c.ends == Ends::Unfinished) {
             EXPECT_TRUE(result.crashed) << "the write ended before the kill\n" << told;
-            EXPECT_TRUE(tells(info.lines.mid(0, 1), c.account))
+            EXPECT_TRUE(testsupport::showsInOrder(info.lines.mid(0, 1), c.account))
                 << "Info after the kill:\n"
                 << describe(info, board.boardOutput());
             EXPECT_EQ(filesIn(work.path()), filesBefore) << told;
@@ -775,7 +747,7 @@ protected:
             return;
         }
         ASSERT_FALSE(result.crashed) << told;
-        EXPECT_TRUE(tells(result.lines, c.account))
+        EXPECT_TRUE(testsupport::showsInOrder(result.lines, c.account))
             << "expected, in order: " << c.account.join(" | ").toStdString() << "\n"
             << told;
         // A write that reported, however it ended, leaves no record of itself.

@@ -11,7 +11,7 @@
 namespace {
 
 InfoFindings gbFindings(uint8_t cartType, uint8_t romCode, uint8_t ramCode) {
-    testcart::GbCartSpec shape;
+    testcart::GbCartBuild shape;
     shape.cartType = cartType;
     shape.romSizeCode = romCode;
     shape.ramSizeCode = ramCode;

@@ -95,29 +95,29 @@ uint16_t gbGlobalChecksum(const std::vector<uint8_t> &rom) {
     return sum;
 }
 
-std::vector<uint8_t> buildGbRom(const GbCartSpec &spec) {
-    uint32_t size = gbRomSizeForCode(spec.romSizeCode);
+std::vector<uint8_t> buildGbRom(const GbCartBuild &build) {
+    uint32_t size = gbRomSizeForCode(build.romSizeCode);
     if (size == 0)
         size = 0x8000;
     std::vector<uint8_t> rom(size);
     for (uint32_t i = 0; i < size; ++i)
-        rom[i] = gbContentByte(i, spec.seed);
+        rom[i] = gbContentByte(i, build.seed);
 
     // Entry point: nop; jp 0x0150.
     const uint8_t entry[4] = {0x00, 0xC3, 0x50, 0x01};
     std::copy(std::begin(entry), std::end(entry), rom.begin() + 0x100);
     std::copy(kGbLogo.begin(), kGbLogo.end(), rom.begin() + 0x104);
-    putText(rom, 0x134, spec.title, 15);
-    rom[0x143] = spec.cgbFlag;
+    putText(rom, 0x134, build.title, 15);
+    rom[0x143] = build.cgbFlag;
     rom[0x144] = 0x00; // new licensee code
     rom[0x145] = 0x00;
     rom[0x146] = 0x00; // no SGB functions
-    rom[0x147] = spec.cartType;
-    rom[0x148] = spec.romSizeCode;
-    rom[0x149] = spec.ramSizeCode;
+    rom[0x147] = build.cartType;
+    rom[0x148] = build.romSizeCode;
+    rom[0x149] = build.ramSizeCode;
     rom[0x14A] = 0x01; // destination: outside Japan
     rom[0x14B] = 0x00; // old licensee code
-    rom[0x14C] = spec.version;
+    rom[0x14C] = build.version;
     rom[0x14D] = gbHeaderChecksum(rom);
     const uint16_t global = gbGlobalChecksum(rom);
     rom[0x14E] = static_cast<uint8_t>(global >> 8);
@@ -141,22 +141,22 @@ uint8_t gbaComplement(const std::vector<uint8_t> &rom) {
     return static_cast<uint8_t>(chk - 0x19);
 }
 
-std::vector<uint8_t> buildGbaRom(const GbaCartSpec &spec) {
-    const uint32_t size = std::max<uint32_t>(spec.romSize, 0xC0) & ~1u;
+std::vector<uint8_t> buildGbaRom(const GbaCartBuild &build) {
+    const uint32_t size = std::max<uint32_t>(build.romSize, 0xC0) & ~1u;
     std::vector<uint8_t> rom(size);
     for (uint32_t i = 0; i < size; ++i)
-        rom[i] = gbaContentByte(i, spec.seed);
+        rom[i] = gbaContentByte(i, build.seed);
 
     std::fill(rom.begin(), rom.begin() + 0xC0, 0);
     // ARM "b 0x080000C0": jump over the header.
     const uint8_t branch[4] = {0x2E, 0x00, 0x00, 0xEA};
     std::copy(std::begin(branch), std::end(branch), rom.begin());
     std::copy(kGbaLogo.begin(), kGbaLogo.end(), rom.begin() + 0x04);
-    putText(rom, 0xA0, spec.title, 12);
-    putText(rom, 0xAC, spec.gameCode, 4);
-    putText(rom, 0xB0, spec.maker, 2);
+    putText(rom, 0xA0, build.title, 12);
+    putText(rom, 0xAC, build.gameCode, 4);
+    putText(rom, 0xB0, build.maker, 2);
     rom[0xB2] = 0x96; // fixed value
-    rom[0xBC] = spec.version;
+    rom[0xBC] = build.version;
     rom[0xBD] = gbaComplement(rom);
     return rom;
 }

@@ -14,7 +14,7 @@ namespace testcart {
 extern const std::array<uint8_t, 48> kGbLogo;
 extern const std::array<uint8_t, 156> kGbaLogo;
 
-struct GbCartSpec {
+struct GbCartBuild {
     std::string title = "KAVO TEST"; // up to 15 characters (0x134..0x142)
     uint8_t cartType = 0x00;         // 0x147
     uint8_t romSizeCode = 0x00;      // 0x148: 32 KiB << code
@@ -31,14 +31,14 @@ uint32_t gbRamSizeForCode(uint8_t code);
 
 // A whole GB/GBC ROM image: header (entry, logo, fields, header checksum at
 // 0x14D, global checksum at 0x14E-0x14F big-endian) and distinguishable content.
-std::vector<uint8_t> buildGbRom(const GbCartSpec &spec);
+std::vector<uint8_t> buildGbRom(const GbCartBuild &build);
 
 // The content byte the builder puts at a ROM offset outside the header area
 // (0x100-0x14F). Bytes 0 and 1 of every 16 KiB bank hold the bank number,
 // low byte first, so a bank can be recognised from its first two bytes.
 uint8_t gbContentByte(uint32_t romOffset, uint32_t seed = 0);
 
-struct GbaCartSpec {
+struct GbaCartBuild {
     std::string title = "KAVO TEST"; // up to 12 characters (0xA0)
     std::string gameCode = "KAVE";   // 4 characters (0xAC)
     std::string maker = "01";        // 2 characters (0xB0)
@@ -49,7 +49,7 @@ struct GbaCartSpec {
 
 // A whole GBA ROM image: branch, logo, title, game code, maker, fixed 0x96,
 // complement check at 0xBD, and distinguishable content.
-std::vector<uint8_t> buildGbaRom(const GbaCartSpec &spec);
+std::vector<uint8_t> buildGbaRom(const GbaCartBuild &build);
 
 // The content byte at a GBA ROM byte offset beyond the 192-byte header. Every
 // halfword differs from the open-bus value of its address (the address's low

@@ -3,6 +3,8 @@
 // backups in a temporary data folder.
 #pragma once
 
+#include <QByteArray>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -19,24 +21,47 @@ struct CliResult {
     QStringList lines() const { return out.split('\n', Qt::SkipEmptyParts); }
 };
 
-// dataHome: the data folder kavo-cli files its backups in, where a test
-// looks at them; by default a temporary one shared by the test program.
-// workingDirectory: where relative file names start; by default this
-// process's own.
-inline CliResult runCliProcess(const QString &program, const QStringList &arguments,
-                               const std::string &drives, const QString &dataHome = QString(),
-                               const QString &workingDirectory = QString()) {
-    QProcess process;
+// Starts kavo-cli (or program) as a user would, pointed at the board through
+// drives. dataHome: the data folder kavo-cli files its backups and write
+// records in, where a test looks at them; by default a temporary one shared
+// by the test program, never the user's. workingDirectory: where relative
+// file names start; by default this process's own.
+inline void startCliProcess(QProcess &process, const QString &program, const QStringList &arguments,
+                            const std::string &drives, const QString &dataHome = QString(),
+                            const QString &workingDirectory = QString()) {
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("KAVO_DRIVES", QString::fromStdString(drives));
-    // A save write files a backup in the user's data folder first: never the
-    // real one in a test.
     static const QTemporaryDir temporaryDataHome;
     environment.insert("XDG_DATA_HOME", dataHome.isEmpty() ? temporaryDataHome.path() : dataHome);
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
+}
+
+// Reads the process's stdout onto seen until it holds text, the process ends
+// or timeoutMs pass; true when text was seen.
+inline bool readUntil(QProcess &process, QByteArray &seen, const QString &text, int timeoutMs) {
+    QElapsedTimer waited;
+    waited.start();
+    const QByteArray wanted = text.toUtf8();
+    process.setReadChannel(QProcess::StandardOutput);
+    while (!seen.contains(wanted) && waited.elapsed() < timeoutMs) {
+        if (process.state() == QProcess::NotRunning) {
+            seen += process.readAllStandardOutput();
+            break;
+        }
+        process.waitForReadyRead(100);
+        seen += process.readAllStandardOutput();
+    }
+    return seen.contains(wanted);
+}
+
+inline CliResult runCliProcess(const QString &program, const QStringList &arguments,
+                               const std::string &drives, const QString &dataHome = QString(),
+                               const QString &workingDirectory = QString()) {
+    QProcess process;
+    startCliProcess(process, program, arguments, drives, dataHome, workingDirectory);
     CliResult result;
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -48,6 +73,20 @@ inline CliResult runCliProcess(const QString &program, const QStringList &argume
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+// Every line of wanted appears in lines, in this order, each matched at a
+// line's start: the account a run gives, with other lines between.
+inline bool showsInOrder(const QStringList &lines, const QStringList &wanted) {
+    int at = 0;
+    for (const QString &line : wanted) {
+        while (at < lines.size() && !lines[at].startsWith(line))
+            ++at;
+        if (at == lines.size())
+            return false;
+        ++at;
+    }
+    return true;
 }
 
 inline std::string describe(const CliResult &result) {

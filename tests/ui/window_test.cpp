@@ -5,9 +5,9 @@
 #include "full_disk.h"
 #include "gb_mgba_cart.h"
 #include "memory_board.h"
+#include "session/progress_meter.h"
 #include "ui/console.h"
 #include "ui/main_tab.h"
-#include "ui/progress_text.h"
 #include "ui/settings.h"
 #include "worker/famicom_thread.h"
 #include "worker/save_vault.h"
@@ -94,10 +94,10 @@ private slots:
     // written. After Info the same command runs.
     void firstCommandBeforeInfoIsInitializeDeviceError() {
         QTemporaryDir out;
-        testcart::GbCartSpec spec;
-        spec.cartType = 0x19; // MBC5
-        spec.romSizeCode = 2;
-        const std::vector<uint8_t> rom = testcart::buildGbRom(spec);
+        testcart::GbCartBuild build;
+        build.cartType = 0x19; // MBC5
+        build.romSizeCode = 2;
+        const std::vector<uint8_t> rom = testcart::buildGbRom(build);
         const QString dumpPath = out.filePath(QStringLiteral("dump.gb"));
         testsupport::MemoryBoard board(gbBoard(rom));
         MainTab tab;
@@ -129,13 +129,13 @@ private slots:
     // and no configuration file is written.
     void dialogsOpenInTheWorkingFolderAndRememberNothing() {
         QTemporaryDir roms;
-        testcart::GbCartSpec spec;
-        spec.title = "ZELDA: DX";
-        spec.cgbFlag = 0x80;
-        spec.cartType = 0x1B;
-        spec.romSizeCode = 1;
-        spec.ramSizeCode = 2;
-        const std::vector<uint8_t> rom = testcart::buildGbRom(spec);
+        testcart::GbCartBuild build;
+        build.title = "ZELDA: DX";
+        build.cgbFlag = 0x80;
+        build.cartType = 0x1B;
+        build.romSizeCode = 1;
+        build.ramSizeCode = 2;
+        const std::vector<uint8_t> rom = testcart::buildGbRom(build);
         testsupport::MemoryBoard board(gbBoard(rom));
         struct Call {
             bool save;
@@ -190,11 +190,11 @@ private slots:
     // text (the rule after a report, the banner's coloured firmware name) keeps its form.
     void textFromOutsideIsShownAsText() {
         QTemporaryDir out;
-        testcart::GbCartSpec spec;
-        spec.title = "<br>>Success!";
-        spec.cartType = 0x19; // MBC5
-        spec.romSizeCode = 1;
-        const std::vector<uint8_t> rom = testcart::buildGbRom(spec);
+        testcart::GbCartBuild build;
+        build.title = "<br>>Success!";
+        build.cartType = 0x19; // MBC5
+        build.romSizeCode = 1;
+        const std::vector<uint8_t> rom = testcart::buildGbRom(build);
         testsupport::MemoryBoard board(gbBoard(rom));
         MainTab tab;
         QString name = out.filePath(QStringLiteral("<hr><b>x&amp;<br>>Success!.gb"));

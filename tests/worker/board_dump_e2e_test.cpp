@@ -50,11 +50,11 @@ private:
 };
 
 TEST_P(WorkerOnBoard, TestScriptDumps64KiBAsTheCartridgeImage) {
-    testcart::GbCartSpec spec;
-    spec.cartType = 0x01;    // MBC1
-    spec.romSizeCode = 0x01; // 64 KiB, four banks
-    spec.seed = 31;
-    const std::vector<uint8_t> rom = testcart::buildGbRom(spec);
+    testcart::GbCartBuild build;
+    build.cartType = 0x01;    // MBC1
+    build.romSizeCode = 0x01; // 64 KiB, four banks
+    build.seed = 31;
+    const std::vector<uint8_t> rom = testcart::buildGbRom(build);
     ASSERT_EQ(rom.size(), 0x10000u);
 
     QTemporaryDir dir;

@@ -1,3 +1,4 @@
+#include "data_home.h"
 #include "device/bus_access.h"
 #include "device/transfers.h"
 #include "worker/save_vault.h"
@@ -49,20 +50,9 @@ function cpu_flash(h, a, b) { print("cpu_flash " + a + " " + b); rom_write(h, 0,
 
 class WorkerTest : public ::testing::Test {
 protected:
-    // Save writes back the cartridge's save up into the user's data folder:
-    // here a temporary one.
     void SetUp() override {
-        previousDataHome = qgetenv("XDG_DATA_HOME");
-        hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
         worker.scriptPath = board.writeScript(kGbScript);
         worker.fileName = board.path("out.bin");
-    }
-    void TearDown() override {
-        if (hadDataHome)
-            qputenv("XDG_DATA_HOME", previousDataHome);
-        else
-            qunsetenv("XDG_DATA_HOME");
     }
 
     // After any run: set_progress(1, 1) then error, and error exactly once.
@@ -80,9 +70,9 @@ protected:
         EXPECT_TRUE(worker.buffer.empty());
     }
 
-    QTemporaryDir dataHome;
-    QByteArray previousDataHome;
-    bool hadDataHome = false;
+    // Save writes back the cartridge's save up into the user's data folder:
+    // here a temporary one.
+    testsupport::DataHome dataHome;
     PlainBoard board;
     SyncWorker worker;
     SignalRecorder log{worker};

@@ -42,46 +42,29 @@ int runTableGenerator(const TableGenerator &generator, int argc, char **argv) {
     const std::string inputPath = argv[1];
     const std::string outputPath = argv[2];
 
-    std::ifstream input(inputPath, std::ios::binary);
-    if (!input) {
-        std::cerr << inputPath << ": cannot open\n";
-        return 1;
-    }
-
     std::vector<std::string> rows;
-    size_t lineNumber = 0;
     bool ok = true;
-    std::string line;
-    while (std::getline(input, line)) {
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const std::string where = inputPath + ":" + std::to_string(lineNumber) + ": ";
-        if (lineNumber == 1) {
-            if (line != generator.header) {
-                std::cerr << where << "the first line must be the column names \""
-                          << generator.header << "\" (tab-separated)\n";
-                return 1;
+    std::string error;
+    const bool read = readTabFile(
+        inputPath, generator.header, error,
+        [&](const std::string &where, size_t lineNumber, const std::vector<std::string> &fields) {
+            if (fields.size() != generator.fieldCount) {
+                std::cerr << where << "expected " << generator.fieldCount
+                          << " tab-separated fields, found " << fields.size() << "\n";
+                ok = false;
+                return true; // every bad row is named, not only the first
             }
-            continue;
-        }
-        const std::vector<std::string> fields = splitTabs(line);
-        if (fields.size() != generator.fieldCount) {
-            std::cerr << where << "expected " << generator.fieldCount
-                      << " tab-separated fields, found " << fields.size() << "\n";
-            ok = false;
-            continue;
-        }
-        std::ostringstream entry;
-        if (!generator.row(where, fields, entry)) {
-            ok = false;
-            continue;
-        }
-        entry << " // line " << lineNumber << "\n";
-        rows.push_back(entry.str());
-    }
-    if (lineNumber == 0) {
-        std::cerr << inputPath << ": empty file\n";
+            std::ostringstream entry;
+            if (!generator.row(where, fields, entry)) {
+                ok = false;
+                return true;
+            }
+            entry << " // line " << lineNumber << "\n";
+            rows.push_back(entry.str());
+            return true;
+        });
+    if (!read) {
+        std::cerr << error << "\n";
         return 1;
     }
     if (!ok)

@@ -40,7 +40,6 @@ public:
     virtual ~DriveLock() = default;
 };
 
-inline constexpr int kDriveUnknown = 0;
 inline constexpr int kDriveNoRootDir = 1;
 inline constexpr int kDriveRemovable = 2; // the board's kind
 

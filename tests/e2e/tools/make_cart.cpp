@@ -131,14 +131,14 @@ int main(int argc, char **argv) {
     if (!allowed)
         return usage();
     const bool picture = kind == "gb-picture";
-    testcart::GbCartSpec gb;
+    testcart::GbCartBuild gb;
     // The sample cartridge: MBC5 + RAM + battery, 512 KiB ROM, 32 KiB RAM. The
     // picture ROM defaults to the smallest cartridge, ROM only.
     gb.cartType = picture ? 0x00 : 0x1B;
     gb.romSizeCode = picture ? 0 : 4;
     gb.ramSizeCode = picture ? 0 : 3;
     gb.title = "KAVO DEMO";
-    testcart::GbaCartSpec gba;
+    testcart::GbaCartBuild gba;
     gba.title = "KAVO DEMO";
     unsigned long saveSize = 0;
     unsigned long pictureStep = 1;

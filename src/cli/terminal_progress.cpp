@@ -1,6 +1,7 @@
-#include "cli/progress_meter.h"
+#include "cli/terminal_progress.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -9,15 +10,16 @@ constexpr qint64 kRedrawMs = 100;
 
 } // namespace
 
-ProgressMeter::ProgressMeter(std::FILE *out, bool enabled) : out_(out), enabled_(enabled) {}
+TerminalProgress::TerminalProgress(std::FILE *out, bool enabled) : out_(out), enabled_(enabled) {}
 
-void ProgressMeter::update(int value, int maximum) {
+void TerminalProgress::update(int value, int maximum) {
     if (!enabled_ || maximum <= 0)
         return;
-    if (!passClock_.isValid() || value < value_) {
-        passClock_.start();
-        passStartValue_ = value;
+    if (!runClock_.isValid()) {
+        runClock_.start();
+        meter_.start(0);
     }
+    meter_.update(value, maximum, runClock_.elapsed());
     value_ = value;
     maximum_ = maximum;
     // Every transfer reports; a terminal needs only a few frames a second.
@@ -26,7 +28,7 @@ void ProgressMeter::update(int value, int maximum) {
     draw();
 }
 
-void ProgressMeter::clear() {
+void TerminalProgress::clear() {
     if (!shown_)
         return;
     std::fputs("\r\033[K", out_);
@@ -34,19 +36,19 @@ void ProgressMeter::clear() {
     shown_ = false;
 }
 
-void ProgressMeter::redraw() {
+void TerminalProgress::redraw() {
     if (enabled_ && maximum_ > 0)
         draw();
 }
 
-void ProgressMeter::finish() {
+void TerminalProgress::finish() {
     clear();
     value_ = 0;
     maximum_ = 0;
-    passClock_.invalidate();
+    runClock_.invalidate();
 }
 
-void ProgressMeter::draw() {
+void TerminalProgress::draw() {
     const double fraction = std::clamp(static_cast<double>(value_) / maximum_, 0.0, 1.0);
     const int filled = static_cast<int>(fraction * kBarWidth);
     char bar[kBarWidth + 1];
@@ -54,13 +56,12 @@ void ProgressMeter::draw() {
         bar[i] = i < filled ? '#' : '-';
     bar[kBarWidth] = 0;
 
-    const double seconds = passClock_.isValid() ? passClock_.nsecsElapsed() / 1e9 : 0.0;
-    const double moved = static_cast<double>(value_ - passStartValue_);
     std::fprintf(out_, "\r[%s] %3d%%", bar, static_cast<int>(fraction * 100));
-    if (seconds > 0.2 && moved > 0) {
-        const double rate = moved / seconds;
-        const long left = static_cast<long>((maximum_ - value_) / rate + 0.5);
-        std::fprintf(out_, "  %.1f KiB/s  %ld:%02ld left", rate / 1024, left / 60, left % 60);
+    const double rate = meter_.rate();
+    if (rate > 0) {
+        const auto left = static_cast<qint64>(std::ceil(std::max(maximum_ - value_, 0) / rate));
+        std::fprintf(out_, "  %.1f KiB/s  %s left", rate / 1024,
+                     ProgressMeter::clock(left).toLatin1().constData());
     }
     std::fputs("\033[K", out_);
     std::fflush(out_);

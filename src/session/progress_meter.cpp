@@ -1,4 +1,4 @@
-#include "ui/progress_text.h"
+#include "session/progress_meter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,15 +2,17 @@
 // Disabled, it prints nothing: piped output stays free of control codes.
 #pragma once
 
+#include "session/progress_meter.h"
+
 #include <QElapsedTimer>
 #include <cstdio>
 
-class ProgressMeter {
+class TerminalProgress {
 public:
-    ProgressMeter(std::FILE *out, bool enabled);
+    TerminalProgress(std::FILE *out, bool enabled);
 
     // value of maximum bytes; a value below the last starts a new pass (a
-    // verification reading back what was written), with its own rate.
+    // verification reading back what was written).
     void update(int value, int maximum);
     // Takes the bar off the line so that a log line can be printed there.
     void clear();
@@ -27,7 +29,8 @@ private:
     bool shown_ = false;
     int value_ = 0;
     int maximum_ = 0;
-    int passStartValue_ = 0;
-    QElapsedTimer passClock_;
+    // The rate and time left as the window's bar measures them.
+    ProgressMeter meter_;
+    QElapsedTimer runClock_;
     QElapsedTimer drawClock_;
 };
