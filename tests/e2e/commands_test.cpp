@@ -150,6 +150,60 @@ TEST(Commands, DumpBeforeInfoOnABoardStopsAtInitializeDeviceError) {
     EXPECT_EQ(configurationFiles(), QStringList{});
 }
 
+// Info then Dump from the window send the frames they always sent: the
+// expected log (consecutive equal frames counted) is kept beside this test,
+// so a change to the preparation or the run that adds, drops or reorders a
+// frame shows here.
+TEST(Commands, InfoThenGbDumpSendTheFramesTheyAlwaysSent) {
+    TempDir tmp;
+    GbCartSpec spec;
+    spec.cartType = 0x1B; // MBC5 + RAM + battery
+    spec.romSizeCode = 2;
+    spec.ramSizeCode = 3;
+    const std::vector<uint8_t> rom = buildGbRom(spec);
+    ASSERT_TRUE(writeFile(tmp.path("cart.gb"), rom));
+    BoardMount board({"--gb", tmp.path("cart.gb"), "--log", tmp.path("board.log")});
+    board.setDrivesEnv();
+    MainTab tab;
+    FakeDialog dialog;
+    dialog.install(tab);
+    tab.push_info();
+    dialog.answer = QString::fromStdString(tmp.path("dump.gb"));
+    tab.push_read_rom();
+    finishRun(tab);
+    ASSERT_EQ(readFile(tmp.path("dump.gb")), rom);
+    ASSERT_EQ(board.unmount(), "");
+
+    const std::vector<uint8_t> log = readFile(tmp.path("board.log"));
+    std::istringstream frames(std::string(log.begin(), log.end()));
+    std::ostringstream counted;
+    std::string last;
+    int repeats = 0;
+    const auto flush = [&] {
+        if (repeats > 0)
+            counted << repeats << " x " << last << '\n';
+    };
+    for (std::string line; std::getline(frames, line);) {
+        if (line == last) {
+            ++repeats;
+            continue;
+        }
+        flush();
+        last = line;
+        repeats = 1;
+    }
+    flush();
+    const std::vector<uint8_t> expected =
+        readFile(std::string(KAVO_E2E_SOURCE_DIR) + "/window_info_gb_dump.frames");
+    EXPECT_EQ(counted.str(), std::string(expected.begin(), expected.end()));
+    // What the run sent, in the working folder, for a look with diff.
+    if (counted.str() != std::string(expected.begin(), expected.end())) {
+        const std::string actual = counted.str();
+        writeFile("window_info_gb_dump.frames.actual",
+                  std::vector<uint8_t>(actual.begin(), actual.end()));
+    }
+}
+
 // Read RAM and Write RAM of an MBC3 + timer cartridge: the file is the RAM
 // image, exactly its size; a longer file gives its first RAM-size bytes; and
 // not one frame reaches the clock, whose registers the board keeps as they
