@@ -70,7 +70,8 @@ struct TransferCall {
 // script moves it with: GB saves are read through the CPU bus too.
 int progressTotal(const OperationContext *context, const TransferRule &rule) {
     const OperationRow *row = operationRow(context->operation);
-    return row != nullptr ? row->size(*context) : context->*rule.progressTotal;
+    return row != nullptr && row->medium == Medium::Save ? context->ramSize
+                                                         : context->*rule.progressTotal;
 }
 
 bool fitsBuffer(const OperationContext *context, uint32_t length) {

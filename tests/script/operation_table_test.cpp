@@ -99,7 +99,7 @@ TEST(OperationTable, EveryCodeHasOneConsistentRow) {
         const OperationRow &other = *operationRow(want.code ^ 4);
         EXPECT_STREQ(row->caption, other.caption);
         EXPECT_STREQ(row->startText, other.startText);
-        EXPECT_EQ(std::strstr(row->filter, ".gba") != nullptr, row->gba) << row->filter;
+        EXPECT_EQ(std::strncmp(row->filter, "GBA ", 4) == 0, row->gba) << row->filter;
         EXPECT_EQ(std::strstr(row->filter, ".sav") != nullptr, row->medium == Medium::Save);
     }
 }
