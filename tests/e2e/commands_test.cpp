@@ -468,7 +468,7 @@ TEST_P(FlashProbe, ReportsWidthAndSizeThenFlashes) {
     const std::vector<uint8_t> image = buildGbRom(spec);
     ASSERT_TRUE(writeFile(tmp.path("new.gb"), image));
     BoardMount board({"--gb-flash", std::to_string(c.chipBytes), "--flash-width",
-                      std::to_string(c.width), "--erase-ms", "50"});
+                      std::to_string(c.width), "--erase-ms", "50", "--log", tmp.path("board.log")});
     board.setDrivesEnv();
     MainTab tab;
     FakeDialog dialog;
@@ -493,6 +493,21 @@ TEST_P(FlashProbe, ReportsWidthAndSizeThenFlashes) {
 
     finishRun(tab);
     EXPECT_TRUE(tail(tab, first).contains(QStringLiteral(">Success!"))) << dump(tail(tab, first));
+    // The chip is asked once, by the preparation: in its 16-bit layout, and
+    // a chip that gave no answer there in its byte-wide layout for its size.
+    // The run asks no more.
+    const std::vector<uint8_t> log = readFile(tmp.path("board.log"));
+    std::istringstream frames(std::string(log.begin(), log.end()));
+    std::vector<std::string> queries;
+    for (std::string line; std::getline(frames, line);) {
+        const size_t at = line.find(" value=0x98 ");
+        if (line.find("CmdGbBusWrite") != std::string::npos && at != std::string::npos)
+            queries.push_back(line.substr(line.find("address="), at - line.find("address=")));
+    }
+    const std::vector<std::string> asked =
+        c.width == 16 ? std::vector<std::string>{"address=0x00AA"}
+                      : std::vector<std::string>{"address=0x00AA", "address=0x0055"};
+    EXPECT_EQ(queries, asked);
     worker->operation = OpGbDumpRom;
     worker->fileName = QString::fromStdString(tmp.path("dump.gb"));
     worker->romSize = static_cast<int>(image.size());
