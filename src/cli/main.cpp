@@ -5,13 +5,13 @@
 #include "cli/cli_options.h"
 #include "cli/input_files.h"
 #include "cli/log_text.h"
+#include "cli/operation_commands.h"
 #include "cli/picture_commands.h"
 #include "cli/terminal_progress.h"
 #include "device/device_link.h"
 #include "session/board_hold.h"
 #include "session/cartridge_name.h"
 #include "session/commands.h"
-#include "session/flash_probe.h"
 #include "session/follow_info.h"
 #include "session/gba_measure.h"
 #include "session/info_report.h"
@@ -34,27 +34,6 @@
 namespace {
 
 enum ExitCode { ExitSuccess = 0, ExitFailure = 1, ExitUsage = 2 };
-
-// The window's command behind each of kavo-cli's.
-const Command &commandFor(CliCommand command) {
-    switch (command) {
-    case CliCommand::DumpRom:
-        return kReadRom;
-    case CliCommand::ReadSave:
-        return kReadRam;
-    case CliCommand::WriteSave:
-        return kWriteRam;
-    case CliCommand::Flash:
-    case CliCommand::Info:
-    case CliCommand::Check:
-    case CliCommand::CameraPhotos:
-    case CliCommand::Preview:
-    case CliCommand::Backups:
-    case CliCommand::ProbeSave:
-        break;
-    }
-    return kWriteFlash;
-}
 
 // The file names the user gave, which lines may quote.
 QStringList namedFiles(const CliRequest &request) {
@@ -206,27 +185,13 @@ QString mainTabText(const char *text) {
     return QCoreApplication::translate("MainTab", text);
 }
 
-// The window's preparation step, with one difference: a new process knows no
-// board yet, so the bus mode is entered only when the board was found. If it
-// was not, the worker's own search reports it.
-bool prepareOperation(FamicomThread &worker, const PanelChoices &settings, const QString &fileName,
-                      bool boardFound, Output &out) {
-    const bool gba = settings.sysType == SysGba;
-    const QString scriptPath =
-        mapperScriptPath(gba, QString::fromLatin1(MapperTable[settings.mbcType].script));
-    if (!enterModeAndFindScript(gba, boardFound, scriptPath,
-                                [&out](const QString &text) { out.line(text); }))
-        return false;
-    copyChoicesInto(worker, settings, fileName, scriptPath);
-    return true;
-}
-
-int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices settings,
-                 Output &out, TerminalProgress &meter) {
-    bool boardFound = false;
+int runOperation(QCoreApplication &app, const CliRequest &request, const Command &command,
+                 PanelChoices settings, Output &out, TerminalProgress &meter) {
     InfoFindings found;
-    // Claimed for the whole run, before the first command is sent.
-    BoardHold hold;
+    // Claimed for the whole run, before the first command is sent: by Info
+    // here, or by the preparation.
+    FamicomThread worker;
+    BoardHold &hold = worker.boardHold;
     bool refused = false;
     const auto holdBoard = [&hold, &refused, &out] {
         refused = !holdFoundBoard(hold, [&out](const QString &text) { out.line(text); });
@@ -297,35 +262,10 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
             return ExitFailure;
         }
         followInfoForRun(settings, found);
-        boardFound = true;
-    } else {
-        boardFound = findDevice(0) != 0;
-        if (boardFound && !holdBoard())
-            return ExitFailure;
     }
     QString error;
     if (!applyOptions(request, settings, error))
         return usageError(error);
-
-    FamicomThread worker;
-    if (!prepareOperation(worker, settings, request.fileName, boardFound, out))
-        return ExitFailure;
-    const bool gba = settings.sysType == SysGba;
-    const Command &texts = commandFor(request.command);
-    worker.operation = gba ? texts.gbaCode : texts.gbCode;
-    worker.saveClock = request.clock;
-    if (texts.probesGbFlashChip && !gba && boardFound)
-        worker.flash16Bit = probeGbFlashChip([&out](const QString &text) { out.line(text); });
-    if (texts.backsUpSave && boardFound) {
-        const CartridgeName cartridge =
-            cartridgeNameForBackup(gba, request.autoDetect ? &found : nullptr);
-        worker.cartridgeName = cartridge.title;
-        worker.cartridgeIdentity = cartridge.identity;
-    }
-    // The board was found and its bus mode entered just now, for this
-    // operation: the worker need not do either again.
-    worker.boardReady = boardFound;
-    worker.boardHold = std::move(hold);
 
     int exitCode = ExitFailure;
     QObject::connect(&worker, &FamicomThread::log, &app,
@@ -349,19 +289,32 @@ int runOperation(QCoreApplication &app, const CliRequest &request, PanelChoices 
         QCoreApplication::exit(exitCode);
     });
 
-    if (stopRequested != 0) {
+    // A new process knows no board: the preparation searches for it, unless
+    // Info just found it.
+    RunRequest run{
+        command,          settings,
+        request.fileName, request.autoDetect ? BoardSearch::FoundByInfo : BoardSearch::Now,
+        &found,           request.clock};
+    bool stoppedBeforeStart = false;
+    const auto log = [&out](const QString &text) { out.line(text); };
+    const bool started = prepareAndStartRun(worker, run, log, [&] {
+        stoppedBeforeStart = stopRequested != 0;
+        if (!stoppedBeforeStart)
+            forwardStop(worker, &app);
+        return !stoppedBeforeStart;
+    });
+    if (stoppedBeforeStart) {
         // Stopped before the worker began: nothing was read or written.
-        out.line(mainTabText(texts.startText) + QStringLiteral("\n") + request.fileName);
+        const bool gba = settings.sysType == SysGba;
+        out.line(mainTabText(command.row(gba).startText) + QStringLiteral("\n") + request.fileName);
         out.line(QCoreApplication::translate("QObject", "Stopped on request: nothing was read or "
                                                         "written."));
         out.line(mainTabText(">Operation failure."));
         out.line(QStringLiteral("<hr><br>"));
         return ExitFailure;
     }
-    forwardStop(worker, &app);
-    worker.start(QThread::NormalPriority);
-    // The worker's lines arrive queued, so this one still shows first.
-    out.line(mainTabText(texts.startText) + QStringLiteral("\n") + request.fileName);
+    if (!started)
+        return ExitFailure;
     app.exec();
     worker.wait();
     return exitCode;
@@ -488,5 +441,8 @@ int main(int argc, char *argv[]) {
         if (!applyOptions(plain, trial, error))
             return usageError(error);
     }
-    return runOperation(app, request, settings, out, meter);
+    const Command *command = operationCommand(request.command);
+    if (command == nullptr)
+        return usageError(QStringLiteral("this command runs no cartridge operation"));
+    return runOperation(app, request, *command, settings, out, meter);
 }

@@ -3,6 +3,7 @@
 #include "device/bus_access.h"
 #include "device/transfers.h"
 #include "script/operation.h"
+#include "script/operation_table.h"
 #include "script/script.h"
 
 #include <QObject>
@@ -68,15 +69,9 @@ struct TransferCall {
 // A save operation's progress counts towards the save, whichever native the
 // script moves it with: GB saves are read through the CPU bus too.
 int progressTotal(const OperationContext *context, const TransferRule &rule) {
-    switch (context->operation) {
-    case OpGbDumpSave:
-    case OpGbWriteSave:
-    case OpGbaDumpSave:
-    case OpGbaWriteSave:
-        return context->ramSize;
-    default:
-        return context->*rule.progressTotal;
-    }
+    const OperationRow *row = operationRow(context->operation);
+    return row != nullptr && row->medium == Medium::Save ? context->ramSize
+                                                         : context->*rule.progressTotal;
 }
 
 bool fitsBuffer(const OperationContext *context, uint32_t length) {

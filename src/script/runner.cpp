@@ -5,6 +5,7 @@
 #include "device/transfers.h"
 #include "script/natives.h"
 #include "script/operation.h"
+#include "script/operation_table.h"
 #include "script/script.h"
 
 #include <sqstdio.h>
@@ -15,61 +16,41 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-struct NativeBinding {
+// The natives by the names the scripts call them, in their GB/GBC and GBA
+// variants; null where a system has none.
+struct NativeByName {
     const char *name;
-    SQFUNCTION function;
+    SQFUNCTION gb;
+    SQFUNCTION gba;
 };
 
-// The natives an operation may use, in binding order; false for an
-// operation the scripts cannot carry out. Appended one by one: assigning an
-// initializer list trips a false -Wnonnull in GCC 12 at -O2.
-bool nativesFor(int operation, std::vector<NativeBinding> &natives) {
-    const auto bind = [&natives](std::initializer_list<NativeBinding> list) {
-        for (const NativeBinding &binding : list) {
-            natives.push_back(binding);
+constexpr NativeByName kNatives[] = {
+    {"cpu_read", nativeGbCpuRead, nativeGbaCpuRead},
+    {"cpu_write", nativeCpuWrite, nullptr},
+    {"ram_read", nullptr, nativeRamRead},
+    {"ram_write", nativeGbRamWrite, nativeGbaRamWrite},
+    {"ram_erase", nullptr, nativeRamErase},
+    {"rom_write", nativeRomWrite, nullptr},
+    {"rom_flash_cfg", nativeRomFlashCfg, nullptr},
+};
+
+} // namespace
+
+SQFUNCTION nativeNamed(const char *name, bool gba) {
+    for (const NativeByName &native : kNatives) {
+        if (std::strcmp(native.name, name) == 0) {
+            return gba ? native.gba : native.gb;
         }
-        return true;
-    };
-    switch (operation) {
-    case OpGbDumpRom:
-    case OpGbDumpSave:
-        return bind({{"cpu_write", nativeCpuWrite}, {"cpu_read", nativeGbCpuRead}});
-    case OpGbFlashRom:
-        return bind({{"cpu_write", nativeCpuWrite},
-                     {"rom_write", nativeRomWrite},
-                     {"rom_flash_cfg", nativeRomFlashCfg}});
-    case OpGbWriteSave:
-        return bind({{"cpu_write", nativeCpuWrite}, {"ram_write", nativeGbRamWrite}});
-    case OpGbaDumpRom:
-        return bind({{"cpu_read", nativeGbaCpuRead}});
-    case OpGbaDumpSave:
-        return bind({{"ram_read", nativeRamRead}});
-    case OpGbaWriteSave:
-        return bind({{"ram_write", nativeGbaRamWrite}, {"ram_erase", nativeRamErase}});
-    default:
-        return false;
     }
+    return nullptr;
 }
 
-// Writes also get the read native their script's dump entry needs to read
-// the written range back.
-void addReadBackNatives(int operation, std::vector<NativeBinding> &natives) {
-    switch (operation) {
-    case OpGbWriteSave:
-    case OpGbFlashRom:
-        natives.push_back({"cpu_read", nativeGbCpuRead});
-        break;
-    case OpGbaWriteSave:
-        natives.push_back({"ram_read", nativeRamRead});
-        break;
-    default:
-        break;
-    }
-}
+namespace {
 
 // Runner texts are translated in the generic object context.
 void say(const OperationContext *context, const QString &text) {
@@ -163,15 +144,11 @@ bool runPass(HSQUIRRELVM vm, OperationContext *context, const char *entry, int32
     return ok && movedAll(context, before, size);
 }
 
-bool readsCartridge(int operation) {
-    return operation == OpGbDumpRom || operation == OpGbDumpSave || operation == OpGbaDumpRom ||
-           operation == OpGbaDumpSave;
-}
-
 // The line a stop request leaves where the step that took it has none of
 // its own. Returns false, the run's outcome.
 bool sayStopped(const OperationContext *context) {
-    if (readsCartridge(context->operation)) {
+    const OperationRow *row = operationRow(context->operation);
+    if (row != nullptr && !row->writesCartridge) {
         say(context, QObject::tr("Stopped on request: the read ended early; no file was written."));
     } else if (!context->writeBegun) {
         say(context, QObject::tr("Stopped on request: nothing was written to the cartridge."));
@@ -303,7 +280,7 @@ bool checkWritten(HSQUIRRELVM vm, OperationContext *context, const char *dumpEnt
     return compareReadBack(vm, context, dumpEntry, size, std::max(0, size - kTailBlock), false);
 }
 
-bool writeSave(HSQUIRRELVM vm, OperationContext *context) {
+bool writeSave(HSQUIRRELVM vm, OperationContext *context, const OperationRow &row) {
     // From the first byte to the clock and the check, the write goes on
     // whatever a front end asks: a save written halfway is a save lost.
     context->writeBegun = true;
@@ -311,22 +288,22 @@ bool writeSave(HSQUIRRELVM vm, OperationContext *context) {
     // The clock is set once the save is in place: a failed save write
     // leaves it as it was.
     const bool ok =
-        runPass(vm, context, "save_write", context->ramSize, QObject::tr("Start write save..."),
+        runPass(vm, context, row.entries[0], context->ramSize, QObject::tr("Start write save..."),
                 QObject::tr("Write save finish.")) &&
-        checkWritten(vm, context, "save_dump", context->ramSize) &&
+        checkWritten(vm, context, row.checkEntry, context->ramSize) &&
         (!context->cartClock || moveClock(vm, context, "clock_write"));
     return ok || (context->stopTaken != StopTaken::None && sayStopped(context));
 }
 
 // A GB flash write: erase, wait for the chip to read erased, program, check.
-bool flashRom(HSQUIRRELVM vm, OperationContext *context) {
+bool flashRom(HSQUIRRELVM vm, OperationContext *context, const OperationRow &row) {
     say(context, QObject::tr("Start erase flash chip..."));
     context->writeBegun = true;
     context->stopRule = StopRule::BetweenBanks;
     // A refused or missing erase does not end the write: the wait below
     // ends when the chip reads erased (a blank one at once), on Cancel, or
     // when the board stops answering.
-    callEntry(vm, context, "cpu_erase", context->romSize, context->flash16Bit);
+    callEntry(vm, context, row.entries[0], context->romSize, context->flash16Bit);
     if (context->stopTaken != StopTaken::None) {
         sayStopped(context);
         say(context, QObject::tr("Erase canceled: the chip may be partly erased."));
@@ -341,7 +318,8 @@ bool flashRom(HSQUIRRELVM vm, OperationContext *context) {
     // Each bank's select rides in the same command write as its program
     // frames: one round trip per bank instead of two.
     holdBusWrites();
-    const bool programmed = callEntry(vm, context, "cpu_flash", context->romSize, context->romSize);
+    const bool programmed =
+        callEntry(vm, context, row.entries[1], context->romSize, context->romSize);
     const bool released = releaseBusWrites() != 0;
     if (context->stopTaken != StopTaken::None) {
         if (context->stopTaken == StopTaken::AtTransfer) {
@@ -359,7 +337,7 @@ bool flashRom(HSQUIRRELVM vm, OperationContext *context) {
         return false;
     }
     context->stopRule = StopRule::BetweenTransfers;
-    if (checkWritten(vm, context, "cpu_dump", context->romSize)) {
+    if (checkWritten(vm, context, row.checkEntry, context->romSize)) {
         return true;
     }
     if (context->stopTaken != StopTaken::None) {
@@ -372,15 +350,20 @@ bool flashRom(HSQUIRRELVM vm, OperationContext *context) {
 } // namespace
 
 bool runOperationScript(OperationContext *context) {
-    std::vector<NativeBinding> natives;
-    if (!nativesFor(context->operation, natives)) {
+    const OperationRow *row = operationRow(context->operation);
+    if (row == nullptr || !row->runnable()) {
         say(context, QObject::tr("Unknow operate!"));
         return false;
     }
-    addReadBackNatives(context->operation, natives);
     HSQUIRRELVM vm = createScriptVm(context);
-    for (const NativeBinding &native : natives) {
-        registerNative(vm, native.name, native.function);
+    // Writes also get the read native their check reads back with.
+    for (const char *name : row->natives) {
+        if (name != nullptr) {
+            registerNative(vm, name, nativeNamed(name, row->gba));
+        }
+    }
+    if (row->readBackNative != nullptr) {
+        registerNative(vm, row->readBackNative, nativeNamed(row->readBackNative, row->gba));
     }
     const bool ok = dispatchOperation(vm, context);
     closeScriptVm(vm, context);
@@ -400,38 +383,37 @@ bool dispatchOperation(HSQUIRRELVM vm, OperationContext *context) {
         return false;
     }
 
-    switch (context->operation) {
-    case OpGbDumpRom:
-    case OpGbaDumpRom:
-        return readPass(vm, context, "cpu_dump", context->romSize, QObject::tr("Start dump rom..."),
-                        QObject::tr("Dump rom finish."));
-    case OpGbDumpSave:
-    case OpGbaDumpSave:
-        if (!readPass(vm, context, "save_dump", context->ramSize, QObject::tr("Start dump save..."),
-                      QObject::tr("Dump save finish."))) {
+    const OperationRow *row = operationRow(context->operation);
+    if (row == nullptr || !row->runnable()) {
+        return false;
+    }
+    if (!row->writesCartridge && row->medium == Medium::Rom) {
+        return readPass(vm, context, row->entries[0], context->romSize,
+                        QObject::tr("Start dump rom..."), QObject::tr("Dump rom finish."));
+    }
+    if (!row->writesCartridge) {
+        if (!readPass(vm, context, row->entries[0], context->ramSize,
+                      QObject::tr("Start dump save..."), QObject::tr("Dump save finish."))) {
             return false;
         }
         return !context->cartClock || moveClock(vm, context, "clock_dump") ||
                (context->stopTaken != StopTaken::None && sayStopped(context));
-    case OpGbWriteSave:
-        return writeSave(vm, context);
-    case OpGbaWriteSave:
-        if (context->gbaRamType == 1) {
-            say(context, QObject::tr("Start erase flash chip..."));
-            context->writeBegun = true;
-            if (eraseGbaSave() == 0) {
-                say(context, QObject::tr("Erase flash chip failed."));
-                return false;
-            }
-            if (!awaitErase(context, EraseTarget::GbaSave)) {
-                return false;
-            }
-            say(context, QObject::tr("Erase flash chip finish."));
-        }
-        return writeSave(vm, context);
-    case OpGbFlashRom:
-        return flashRom(vm, context);
-    default:
-        return false;
     }
+    if (row->medium == Medium::Rom) {
+        return flashRom(vm, context, *row);
+    }
+    // A GBA FLASH save takes no write before its chip is erased.
+    if (row->gba && context->gbaRamType == 1) {
+        say(context, QObject::tr("Start erase flash chip..."));
+        context->writeBegun = true;
+        if (eraseGbaSave() == 0) {
+            say(context, QObject::tr("Erase flash chip failed."));
+            return false;
+        }
+        if (!awaitErase(context, EraseTarget::GbaSave)) {
+            return false;
+        }
+        say(context, QObject::tr("Erase flash chip finish."));
+    }
+    return writeSave(vm, context, *row);
 }

@@ -12,3 +12,7 @@ bool runOperationScript(OperationContext *context);
 // Loads the script file into vm and calls the operation's entry points,
 // framing each step with a log line.
 bool dispatchOperation(HSQUIRRELVM vm, OperationContext *context);
+
+// The native a mapper script calls `name`, in the variant of the system
+// (GBA when gba); null when that system has none by that name.
+SQFUNCTION nativeNamed(const char *name, bool gba);

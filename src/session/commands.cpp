@@ -2,9 +2,14 @@
 
 #include "device/bus_access.h"
 #include "device/device_link.h"
+#include "session/board_hold.h"
+#include "session/cartridge_name.h"
+#include "session/flash_probe.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QThread>
+#include <iterator>
 
 QString mapperScriptPath(bool gba, const QString &mbcScript) {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/mapper/") +
@@ -48,4 +53,83 @@ void copyChoicesInto(FamicomThread &worker, const PanelChoices &choices, const Q
         worker.ramSize = choices.gbRamSize;
     }
     worker.verify = choices.verifyAfterWrite;
+}
+
+namespace {
+
+// Fixed names, as mapperScriptPath wants; an out-of-range row names none.
+QString mbcScriptOf(const PanelChoices &choices) {
+    if (choices.mbcType < 0 || choices.mbcType >= static_cast<int>(std::size(MapperTable)))
+        return QString();
+    return QString::fromLatin1(MapperTable[choices.mbcType].script);
+}
+
+bool prepareRun(FamicomThread &worker, const RunRequest &request,
+                const std::function<void(const QString &)> &log) {
+    const bool gba = request.choices.sysType == SysGba;
+    const OperationRow &row = request.command.row(gba);
+    // The board can take the mode entry: the last discovery's (the window
+    // has no other), or the one found now.
+    bool boardThere = true;
+    if (request.search == BoardSearch::Now)
+        boardThere = findDevice(0) != 0;
+    // From the first command sent to the end of the run, which lets go.
+    if (boardThere && !holdFoundBoard(worker.boardHold, log))
+        return false;
+
+    const QString scriptPath = mapperScriptPath(gba, mbcScriptOf(request.choices));
+    if (!enterModeAndFindScript(gba, boardThere, scriptPath, log))
+        return false;
+    if (request.fileName.isEmpty())
+        return false;
+
+    copyChoicesInto(worker, request.choices, request.fileName, scriptPath);
+    worker.operation = row.code;
+    worker.saveClock = request.saveClock;
+    FamicomThread::Prepared prepared;
+    // The window's run searches again (its preparation used the last
+    // discovery's board); a board found now, in this bus mode, is not.
+    prepared.boardFound = boardThere && request.search != BoardSearch::LastFound;
+    // The size the chip reports is shown, and the run checks the file
+    // against it. GBA has no flash write: the run refuses it after reading
+    // the file, and flash16Bit keeps whatever the last GB query found.
+    if (row.queriesFlashChip && boardThere) {
+        const FlashChipAnswer chip = queryGbFlashChip(log);
+        worker.flash16Bit = chip.flash16Bit;
+        prepared.flashChipBytes = chip.bytes;
+    }
+    // Read from the header now rather than taken from the last Info: the
+    // cartridge may have been changed since. A new process's Info has just
+    // read it.
+    const CartridgeName cartridge =
+        row.backupFirst && boardThere
+            ? cartridgeNameForBackup(gba, request.search == BoardSearch::FoundByInfo ? request.info
+                                                                                     : nullptr)
+            : CartridgeName{};
+    worker.cartridgeName = cartridge.title;
+    worker.cartridgeIdentity = cartridge.identity;
+    worker.prepared = prepared;
+    return true;
+}
+
+} // namespace
+
+bool prepareAndStartRun(FamicomThread &worker, const RunRequest &request,
+                        const std::function<void(const QString &)> &log,
+                        const std::function<bool()> &beforeStart) {
+    // A run reports its outcome as its last act, so the page can be Idle
+    // again while the thread is still winding down. Let it end before its
+    // fields are rewritten: start() on a running thread does nothing.
+    worker.wait();
+    if (!prepareRun(worker, request, log) || (beforeStart && !beforeStart())) {
+        worker.boardHold.reset();
+        worker.prepared = {};
+        return false;
+    }
+    worker.start(QThread::NormalPriority);
+    // The worker's lines arrive queued, so this one still shows first.
+    const bool gba = request.choices.sysType == SysGba;
+    log(QCoreApplication::translate("MainTab", request.command.row(gba).startText) +
+        QStringLiteral("\n") + request.fileName);
+    return true;
 }

@@ -3,6 +3,8 @@
 // kavo-cli prepare the worker through the same steps and log the same lines.
 #pragma once
 
+#include "script/operation_table.h"
+#include "session/info_report.h"
 #include "session/panel_choices.h"
 #include "worker/famicom_thread.h"
 
@@ -10,55 +12,21 @@
 #include <QtGlobal>
 #include <functional>
 
-// What tells the commands apart; texts are translated in MainTab.
+// A button of the main tab, or a kavo-cli command that runs an operation:
+// the operation for each system. What the operation means (its dialog, its
+// start line, the flash-chip query, the backup) is its row in
+// script/operation_table.h.
 struct Command {
-    bool saveDialog; // save-file dialog (output) or open-existing-file dialog (input)
-    const char *caption;
-    const char *gbFilter;
-    const char *gbaFilter;
     OperationCode gbCode;
     OperationCode gbaCode;
-    const char *startText;
-    // GB/GBC only: the flash chip is asked for its width before the run.
-    bool probesGbFlashChip = false;
-    // The save on the cartridge is backed up first, filed under the name the
-    // header gives (session/cartridge_name.h).
-    bool backsUpSave = false;
+
+    const OperationRow &row(bool gba) const { return *operationRow(gba ? gbaCode : gbCode); }
 };
 
-inline constexpr Command kReadRom{true,
-                                  QT_TRANSLATE_NOOP("MainTab", "Read ROM to..."),
-                                  QT_TRANSLATE_NOOP("MainTab", "GB/GBC Rom (*.gb *.gbc)"),
-                                  QT_TRANSLATE_NOOP("MainTab", "GBA Rom (*.gba)"),
-                                  OpGbDumpRom,
-                                  OpGbaDumpRom,
-                                  QT_TRANSLATE_NOOP("MainTab", "Reading data from ROM to file:")};
-inline constexpr Command kReadRam{true,
-                                  QT_TRANSLATE_NOOP("MainTab", "Read save to..."),
-                                  QT_TRANSLATE_NOOP("MainTab", "GB/GBC save (*.sav)"),
-                                  QT_TRANSLATE_NOOP("MainTab", "GBA save (*.sav)"),
-                                  OpGbDumpSave,
-                                  OpGbaDumpSave,
-                                  QT_TRANSLATE_NOOP("MainTab", "Reading data from save to file:")};
-inline constexpr Command kWriteRam{
-    false,
-    QT_TRANSLATE_NOOP("MainTab", "Get Save File."),
-    QT_TRANSLATE_NOOP("MainTab", "GB/GBC save (*.sav)"),
-    QT_TRANSLATE_NOOP("MainTab", "GBA save (*.sav)"),
-    OpGbWriteSave,
-    OpGbaWriteSave,
-    QT_TRANSLATE_NOOP("MainTab", "Writing save to cartridge from file:"),
-    false,
-    true};
-inline constexpr Command kWriteFlash{
-    false,
-    QT_TRANSLATE_NOOP("MainTab", "Get ROM File."),
-    QT_TRANSLATE_NOOP("MainTab", "GB/GBC ROM (*.gb *.gbc)"),
-    QT_TRANSLATE_NOOP("MainTab", "GBA ROM (*.gba)"),
-    OpGbFlashRom,
-    OpGbaFlashRom,
-    QT_TRANSLATE_NOOP("MainTab", "Writing rom to cartridge from file:"),
-    true};
+inline constexpr Command kReadRom{OpGbDumpRom, OpGbaDumpRom};
+inline constexpr Command kReadRam{OpGbDumpSave, OpGbaDumpSave};
+inline constexpr Command kWriteRam{OpGbWriteSave, OpGbaWriteSave};
+inline constexpr Command kWriteFlash{OpGbFlashRom, OpGbaFlashRom};
 
 // The mapper script beside the program: "gba.nut" for GBA, else the chosen
 // controller's script. Fixed names, never translated: a translation file
@@ -75,3 +43,41 @@ bool enterModeAndFindScript(bool gba, bool enterMode, const QString &scriptPath,
 // a GB/GBC command leaves gbaRamType as it was.
 void copyChoicesInto(FamicomThread &worker, const PanelChoices &choices, const QString &fileName,
                      const QString &scriptPath);
+
+// Where the preparation finds the board.
+enum class BoardSearch {
+    // The window's: the board the last discovery (Info, or the last run)
+    // found. Before any, the mode entry fails and the user is told to press
+    // Info. The run searches again.
+    LastFound,
+    // A new process's: searched for now. When none answers the preparation
+    // goes on, and the run's own search says so.
+    Now,
+    // Found by an Info run a moment ago (kavo-cli --auto), which claimed it
+    // into the worker's boardHold.
+    FoundByInfo,
+};
+
+struct RunRequest {
+    Command command;
+    PanelChoices choices;
+    // The user's file: empty when the dialog was cancelled.
+    QString fileName;
+    BoardSearch search = BoardSearch::LastFound;
+    // FoundByInfo: what that Info read, which names the cartridge for a
+    // backup without reading its header again.
+    const InfoFindings *info = nullptr;
+    // kavo-cli's --clock.
+    bool saveClock = false;
+};
+
+// Both front ends' way from a command to a running worker, in the main
+// tab's order: claim the board, enter the bus mode, check the script and
+// the file name, copy the choices and the operation into the worker, ask a
+// GB flash chip for its width and size, name the cartridge a save write
+// backs up, then beforeStart (the front end's page or signals; false there
+// starts nothing), start the worker, and log the start line and the file.
+// False, with the lines said and the claim let go, when nothing started.
+bool prepareAndStartRun(FamicomThread &worker, const RunRequest &request,
+                        const std::function<void(const QString &)> &log,
+                        const std::function<bool()> &beforeStart);

@@ -3,49 +3,73 @@
 #include "device/bus_access.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdint>
 
 namespace {
 
-// A chip in 16-bit layout answers "QRY" on the even bytes from 0x20; its
-// device size (a power of two in bytes) is at 0x4E.
-constexpr uint32_t kCfiQueryAddress = 0x00AA;
-constexpr uint32_t kCfiQueryCommand = 0x98;
+// The chip enters its query mode on 0x98 written to 0x55 in its own
+// addressing: 0xAA on the bus for a chip in 16-bit layout, whose answer
+// then sits on the even bytes ("QRY" from 0x20, the size code at 0x4E), and
+// 0x55 for a byte-wide chip ("QRY" from 0x10, the size at 0x27).
+constexpr uint32_t kQueryCommand = 0x98;
 constexpr uint32_t kReadArrayCommand = 0xF0;
-constexpr uint32_t kProbeLength = 128;
-constexpr uint32_t kSizeCodeOffset = 0x4E;
+constexpr uint32_t kAnswerLength = 128;
+// Sizes from 1 KiB to 2 GiB.
+constexpr unsigned kSmallestCode = 10;
+constexpr unsigned kLargestCode = 31;
+
+struct Layout {
+    uint32_t queryAddress;
+    uint32_t stride;
+};
+
+constexpr Layout kWide{0xAA, 2};
+constexpr Layout kByteWide{0x55, 1};
+
+// The size in bytes, 0 when the chip gave no answer in this layout and -1
+// when it answered with a size code outside what a chip can be.
+qint64 ask(const BusAccessTable &bus, const Layout &layout) {
+    uint8_t answer[kAnswerLength] = {};
+    uint32_t address = layout.queryAddress;
+    uint32_t value = kQueryCommand;
+    bus.gbWrite(&address, &value, 1);
+    // A read that delivers nothing counts as no answer.
+    const bool read = bus.gbRead(0, answer, kAnswerLength) == static_cast<int>(kAnswerLength);
+    address = 0x0000;
+    value = kReadArrayCommand;
+    bus.gbWrite(&address, &value, 1);
+    const uint32_t s = layout.stride;
+    if (!read || answer[0x10 * s] != 'Q' || answer[0x11 * s] != 'R' || answer[0x12 * s] != 'Y')
+        return 0;
+    const unsigned code = answer[0x27 * s];
+    return code >= kSmallestCode && code <= kLargestCode ? qint64{1} << code : -1;
+}
 
 } // namespace
 
-int probeGbFlashChip(const std::function<void(const QString &)> &log) {
+FlashChipAnswer queryGbFlashChip(const std::function<void(const QString &)> &log) {
     const BusAccessTable &bus = busAccess();
-    uint8_t answer[kProbeLength] = {};
-    uint32_t address = kCfiQueryAddress;
-    uint32_t value = kCfiQueryCommand;
-    bool answered = false;
-
-    if (bus.gbWrite != nullptr && bus.gbRead != nullptr) {
-        bus.gbWrite(&address, &value, 1);
-        // A read that delivers nothing counts as no answer (8-bit width).
-        answered = bus.gbRead(0, answer, kProbeLength) == static_cast<int>(kProbeLength);
-        address = 0x0000;
-        value = kReadArrayCommand;
-        bus.gbWrite(&address, &value, 1);
-    }
-
-    if (!answered || answer[0x20] != 'Q' || answer[0x22] != 'R' || answer[0x24] != 'Y') {
+    FlashChipAnswer chip;
+    if (bus.gbWrite == nullptr || bus.gbRead == nullptr) {
         log(QCoreApplication::translate("MainTab", "Flash chip is 8bit width"));
-        return 0;
+        return chip;
     }
+    const qint64 wide = ask(bus, kWide);
+    if (wide == 0) {
+        log(QCoreApplication::translate("MainTab", "Flash chip is 8bit width"));
+        // Asked again in its own layout, for the size alone: a file larger
+        // than the chip would be programmed over its own start.
+        chip.bytes = std::max<qint64>(ask(bus, kByteWide), 0);
+        return chip;
+    }
+    chip.flash16Bit = 1;
     log(QCoreApplication::translate("MainTab", "Flash chip is 16bit width"));
-    // Codes 20-27 are the chips these cartridges carry (1-128 MiB); any other
-    // code is shown as 2^code bytes while that is a whole number of KiB that
-    // fits in 32 bits, and not at all otherwise.
-    const unsigned code = answer[kSizeCodeOffset];
-    if (code >= 10 && code <= 31) {
-        const uint32_t kib = (uint32_t{1} << code) / 1024;
-        log(QCoreApplication::translate("MainTab", "Flash chip size is :") + QString::number(kib) +
-            QCoreApplication::translate("MainTab", "KB"));
+    // A size code no chip has is not shown, and the write goes by the file.
+    if (wide > 0) {
+        chip.bytes = wide;
+        log(QCoreApplication::translate("MainTab", "Flash chip size is :") +
+            QString::number(wide / 1024) + QCoreApplication::translate("MainTab", "KB"));
     }
-    return 1;
+    return chip;
 }

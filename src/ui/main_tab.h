@@ -69,11 +69,9 @@ public slots:
 private:
     // The boot preview of the last dump, dropped once another command starts.
     class RunPictures *pictures = nullptr;
-    // Script path, bus mode, checks, then the settings copied into the
-    // worker; true when the worker is ready to start.
-    bool prepareOperation(const QString &fileName);
     QString askFile(const Command &command, bool gba);
-    // Asks for the file, prepares and starts the worker.
+    // Asks for the file, then prepares and starts the worker through the
+    // session's preparation (session/commands.h), as kavo-cli does.
     void runCommand(const Command &command);
 
     void showBusy();

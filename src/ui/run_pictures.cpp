@@ -3,6 +3,7 @@
 #include "preview/boot_preview.h"
 #include "preview/camera_photos.h"
 #include "preview/frame_check.h"
+#include "session/commands.h"
 #include "worker/famicom_thread.h"
 
 #include <QComboBox>
@@ -18,10 +19,6 @@
 #include <vector>
 
 namespace {
-
-bool isRomDump(int operation) {
-    return operation == OpGbDumpRom || operation == OpGbaDumpRom;
-}
 
 // Only a camera save has the album layout; telling it by its content works
 // whether or not Info ran before Read RAM.
@@ -117,15 +114,18 @@ void RunPictures::showOrHide() {
 
 void RunPictures::runEnded(int err) {
     const bool succeeded = err == 1;
-    const bool camera =
-        succeeded && worker.operation == OpGbDumpSave && holdsCameraAlbum(worker.fileName);
+    const OperationRow *row = operationRow(worker.operation);
+    // Photos come from a GB save read; the album is told by its content.
+    const bool saveRead =
+        row != nullptr && !row->gba && row->medium == Medium::Save && !row->writesCartridge;
+    const bool camera = succeeded && saveRead && holdsCameraAlbum(worker.fileName);
     cameraSave = camera ? worker.fileName : QString();
     exportButton->setVisible(camera);
     scaleBox->setVisible(camera);
     showOrHide();
     // A build without the emulator core has nothing to show; it says so only
     // where a preview was asked for (kavo-cli --preview).
-    if (succeeded && isRomDump(worker.operation) && preview::bootPreviewBuiltIn())
+    if (succeeded && row != nullptr && row->isRomDump() && preview::bootPreviewBuiltIn())
         startPreview(worker.fileName);
 }
 

@@ -36,10 +36,20 @@ public:
     // What tells it apart from other cartridges of that name (save_vault.h);
     // empty when the header could not be read.
     QString cartridgeIdentity;
-    // Set by a front end that found the board and entered this operation's
-    // bus mode right before start(): the run then skips both. Cleared by
-    // the run, so it holds for one run only.
-    bool boardReady = false;
+    // What the preparation (session/commands.h, prepareAndStartRun)
+    // established before start(), so that the run does not ask the board
+    // again. The run takes it and leaves it empty: it holds for one run.
+    struct Prepared {
+        // The preparation searched for the board itself and entered this
+        // operation's bus mode after the search; the run goes on from there.
+        // The window's preparation uses the board the last discovery found,
+        // and its run searches again.
+        bool boardFound = false;
+        // A GB flash write: the chip's size from its answer to the query, 0
+        // when it gave none (its width is flash16Bit).
+        qint64 flashChipBytes = 0;
+    };
+    Prepared prepared;
     // The front end's claim on the board for this run (session/board_hold.h),
     // let go as soon as the run is done with the board.
     std::shared_ptr<platform::DriveLock> boardHold;

@@ -7,6 +7,7 @@
 #include "device/device_link.h"
 #include "device/write_cipher.h"
 #include "files/output_file.h"
+#include "script/operation_table.h"
 #include "script/runner.h"
 #include "worker/digest_thread.h"
 #include "worker/save_clock.h"
@@ -22,25 +23,12 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
 // Sizes travel as 32-bit ints: the largest image a run can hold.
 constexpr qint64 kLargestImage = std::numeric_limits<int>::max();
-
-bool readsInputFile(int operation) {
-    return operation == OpGbFlashRom || operation == OpGbWriteSave || operation == OpGbaFlashRom ||
-           operation == OpGbaWriteSave;
-}
-
-bool writesSave(int operation) {
-    return operation == OpGbWriteSave || operation == OpGbaWriteSave;
-}
-
-bool writesOutputFile(int operation) {
-    return operation == OpGbDumpRom || operation == OpGbDumpSave || operation == OpGbaDumpRom ||
-           operation == OpGbaDumpSave;
-}
 
 // Chosen for every GBA run; a pair that names no mode keeps the SRAM
 // routines the mode entry installed.
@@ -51,8 +39,8 @@ void chooseSaveMode(FamicomThread *worker) {
     }
 }
 
-bool enterBusMode(FamicomThread *worker) {
-    if (worker->operation > OpGbWriteSave) {
+bool enterBusMode(FamicomThread *worker, const OperationRow &row) {
+    if (row.gba) {
         if (enterGbaMode() == 0) {
             return false;
         }
@@ -73,37 +61,10 @@ bool fetchWriteKey() {
     return true;
 }
 
-// The chip's size from its CFI answer, in the layout the front end's query
-// found; 0 when the chip gives none. Read before anything is erased: a file
-// larger than the chip would wrap round and be programmed over itself.
-qint64 gbFlashChipBytes(int flash16Bit) {
-    constexpr uint32_t kQueryCommand = 0x98;
-    constexpr uint32_t kReadArrayCommand = 0xF0;
-    constexpr uint32_t kAnswerLength = 0x80;
-    constexpr unsigned kSmallestCode = 10; // 1 KiB
-    constexpr unsigned kLargestCode = 30;  // beyond any 32-bit size
-    const BusAccessTable &bus = busAccess();
-    const uint32_t stride = flash16Bit ? 2 : 1;
-    uint32_t address = flash16Bit ? 0xAA : 0x55;
-    uint32_t value = kQueryCommand;
-    uint8_t answer[kAnswerLength] = {};
-    if (bus.gbWrite == nullptr || bus.gbRead == nullptr || bus.gbWrite(&address, &value, 1) == 0) {
-        return 0;
-    }
-    const bool read = bus.gbRead(0, answer, kAnswerLength) == static_cast<int>(kAnswerLength);
-    address = 0;
-    value = kReadArrayCommand;
-    bus.gbWrite(&address, &value, 1);
-    if (!read || answer[0x10 * stride] != 'Q' || answer[0x11 * stride] != 'R' ||
-        answer[0x12 * stride] != 'Y') {
-        return 0;
-    }
-    const unsigned code = answer[0x27 * stride];
-    return code >= kSmallestCode && code <= kLargestCode ? qint64{1} << code : 0;
-}
-
-bool fitsFlashChip(FamicomThread *worker, qint64 fileSize) {
-    const qint64 chip = gbFlashChipBytes(worker->flash16Bit);
+// A file larger than the chip would wrap round and be programmed over
+// itself; the chip's size is the one its answer to the preparation's query
+// gave (unknown, 0, lets the write go by the file).
+bool fitsFlashChip(FamicomThread *worker, qint64 chip, qint64 fileSize) {
     if (chip == 0 || fileSize <= chip) {
         return true;
     }
@@ -116,27 +77,13 @@ bool fitsFlashChip(FamicomThread *worker, qint64 fileSize) {
 
 // The buffer size, or for a flash write the input file's size, which may
 // exceed what a 32-bit size can hold.
-qint64 bufferSize(FamicomThread *worker) {
-    switch (worker->operation) {
-    case OpGbDumpRom:
-    case OpGbaDumpRom:
-        return worker->romSize;
-    case OpGbDumpSave:
-    case OpGbWriteSave:
-    case OpGbaDumpSave:
-    case OpGbaWriteSave:
-        return worker->ramSize;
-    case OpGbFlashRom:
-    case OpGbaFlashRom: {
-        // A flash write programs the whole file, whatever size the settings
-        // name.
-        const qint64 fileSize = QFileInfo(worker->fileName).size();
-        worker->romSize = fileSize <= kLargestImage ? static_cast<int>(fileSize) : 0;
-        return fileSize;
+qint64 bufferSize(FamicomThread *worker, const OperationRow &row) {
+    if (!row.sizedByInputFile()) {
+        return row.size(*worker);
     }
-    default:
-        return 0;
-    }
+    const qint64 fileSize = QFileInfo(worker->fileName).size();
+    worker->romSize = fileSize <= kLargestImage ? static_cast<int>(fileSize) : 0;
+    return fileSize;
 }
 
 // Only regular files are read or replaced: opening a FIFO blocks until a
@@ -158,14 +105,13 @@ constexpr qint64 kLargestRomFile = qint64{32} << 20;
 // Checked before the board is touched: an input that cannot be a ROM or a
 // save ends the run with nothing sent. Empty when the file may be read (a
 // missing file is left to the open to report).
-QString unusableInput(FamicomThread *worker) {
+QString unusableInput(FamicomThread *worker, const OperationRow &row) {
     const QString refused = unusablePath(worker->fileName);
     if (!refused.isEmpty()) {
         return refused;
     }
-    const bool flashWrite = worker->operation == OpGbFlashRom || worker->operation == OpGbaFlashRom;
     const QFileInfo info(worker->fileName);
-    if (flashWrite && info.size() > kLargestRomFile) {
+    if (row.sizedByInputFile() && info.size() > kLargestRomFile) {
         return FamicomThread::tr("%1: The file has %2 bytes; no cartridge ROM is larger than %3 "
                                  "bytes.")
             .arg(worker->fileName)
@@ -173,10 +119,6 @@ QString unusableInput(FamicomThread *worker) {
             .arg(kLargestRomFile);
     }
     return {};
-}
-
-bool isSaveWrite(int operation) {
-    return operation == OpGbWriteSave || operation == OpGbaWriteSave;
 }
 
 // The system's words for a file the device layer could not open, asked
@@ -189,7 +131,7 @@ QString openFailureReason(FamicomThread *worker) {
     return FamicomThread::tr("the file could not be opened.");
 }
 
-bool readInput(FamicomThread *worker, qint64 size) {
+bool readInput(FamicomThread *worker, const OperationRow &row, qint64 size) {
     const QByteArray path = worker->fileName.toLocal8Bit();
     emit worker->log(FamicomThread::tr("Read file :") + worker->fileName);
     const QString refused = unusablePath(worker->fileName);
@@ -213,7 +155,7 @@ bool readInput(FamicomThread *worker, qint64 size) {
     if (got < size) {
         emit worker->log(FamicomThread::tr("Read File error."));
         const qint64 fileSize = QFileInfo(worker->fileName).size();
-        if (isSaveWrite(worker->operation) && fileSize < size) {
+        if (row.isSaveWrite() && fileSize < size) {
             emit worker->log(FamicomThread::tr("The file has %1 bytes; the save size chosen is "
                                                "%2 bytes.")
                                  .arg(fileSize)
@@ -293,12 +235,17 @@ void sayWhatTheCartridgeHolds(FamicomThread *worker, bool written) {
 
 // scriptTime: how long the runner took, left at 0 when it was never called.
 bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
-    // Each discovery and mode entry is a USB round trip or two; a front end
-    // that has just done both for this operation says so, once.
-    const bool boardReady = worker->boardReady;
-    worker->boardReady = false;
-    if (readsInputFile(worker->operation)) {
-        const QString refused = unusableInput(worker);
+    // Each discovery and mode entry is a USB round trip or two; what the
+    // preparation just did for this operation is not done again.
+    const FamicomThread::Prepared prepared = std::exchange(worker->prepared, {});
+    const OperationRow *found = operationRow(worker->operation);
+    if (found == nullptr) {
+        emit worker->log(QObject::tr("Unknow operate!"));
+        return false;
+    }
+    const OperationRow &row = *found;
+    if (row.readsInputFile()) {
+        const QString refused = unusableInput(worker, row);
         if (!refused.isEmpty()) {
             emit worker->log(FamicomThread::tr("Read file :") + worker->fileName);
             emit worker->log(FamicomThread::tr("Open File error."));
@@ -306,45 +253,44 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
             return false;
         }
     }
-    if (boardReady) {
-        if (worker->operation > OpGbWriteSave) {
+    if (prepared.boardFound) {
+        if (row.gba) {
             chooseSaveMode(worker);
         }
     } else if (findDevice(0) == 0) {
         emit worker->log(FamicomThread::tr("Can not found device."));
         return false;
-    } else if (!enterBusMode(worker)) {
+    } else if (!enterBusMode(worker, row)) {
         emit worker->log(FamicomThread::tr("Initialize device error."));
         reportLostBoard(worker);
         return false;
     }
-    const bool flashWrite = worker->operation == OpGbFlashRom || worker->operation == OpGbaFlashRom;
-    const qint64 wanted = std::max<qint64>(bufferSize(worker), 0);
+    const qint64 wanted = std::max<qint64>(bufferSize(worker, row), 0);
     const int size = wanted <= kLargestImage ? static_cast<int>(wanted) : 0;
-    if (flashWrite && !fetchWriteKey()) {
+    if (row.sizedByInputFile() && !fetchWriteKey()) {
         emit worker->log(FamicomThread::tr("Initialize device error."));
         reportLostBoard(worker);
         return false;
     }
-    if (worker->operation == OpGbFlashRom && !fitsFlashChip(worker, wanted)) {
+    if (row.queriesFlashChip && !fitsFlashChip(worker, prepared.flashChipBytes, wanted)) {
         return false;
     }
     // Not zero-filled: the script or the input file fills every byte, and a
     // run that moves less fails before anything is written.
     worker->buffer.resize(static_cast<size_t>(size));
 
-    if (readsInputFile(worker->operation) && !readInput(worker, wanted)) {
+    if (row.readsInputFile() && !readInput(worker, row, wanted)) {
         return false;
     }
     prepareSaveClock(worker);
     std::unique_ptr<files::OutputFile> output;
-    if (writesOutputFile(worker->operation)) {
+    if (row.writesOutputFile()) {
         output = openOutput(worker);
         if (!output) {
             return false;
         }
     }
-    const bool romDump = worker->operation == OpGbDumpRom || worker->operation == OpGbaDumpRom;
+    const bool romDump = row.isRomDump();
     // A ROM dump's file is written, and its digests taken (on a thread of
     // their own), while the reads come in: each block is still in this
     // processor's cache, and the work fits into the wait for the next
@@ -371,13 +317,12 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     // write without its backup does not start.
     int backupMoved = 0;
     QString backupPath;
-    const bool backedUp =
-        !writesSave(worker->operation) || backUpCartridgeSave(*worker, backupMoved, backupPath);
+    const bool backedUp = !row.backupFirst || backUpCartridgeSave(*worker, backupMoved, backupPath);
     worker->backup = {backupMoved, clock.nsecsElapsed()};
     // And a write is recorded before its first byte, until it reports.
     JournalEntry journal;
-    if (!backedUp || (readsInputFile(worker->operation) &&
-                      !recordCartridgeWrite(*worker, backupPath, journal))) {
+    if (!backedUp ||
+        (row.readsInputFile() && !recordCartridgeWrite(*worker, backupPath, journal))) {
         worker->transferred = backupMoved;
         scriptTime = clock.nsecsElapsed();
         return false;
@@ -387,8 +332,7 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     worker->transferred += backupMoved;
     scriptTime = clock.nsecsElapsed();
     worker->received = nullptr;
-    if (writesSave(worker->operation) &&
-        (worker->stopDeferred || worker->stopTaken != StopTaken::None)) {
+    if (row.isSaveWrite() && (worker->stopDeferred || worker->stopTaken != StopTaken::None)) {
         sayWhatTheCartridgeHolds(worker, scriptOk);
     }
     if (!scriptOk) {
@@ -412,7 +356,7 @@ void logDumpChecks(FamicomThread *worker, const ImageDigester &digester) {
     const ImageDigests digests = whole ? digester.digests() : ImageDigests{};
     const QStringList lines =
         romDumpCheckLines(worker->buffer.data(), worker->buffer.size(),
-                          worker->operation == OpGbaDumpRom, whole ? &digests : nullptr);
+                          operationRow(worker->operation)->gba, whole ? &digests : nullptr);
     for (const QString &line : lines) {
         emit worker->log(line);
     }

@@ -1,6 +1,7 @@
 #include "worker/save_vault.h"
 
 #include "files/output_file.h"
+#include "script/operation_table.h"
 #include "script/runner.h"
 #include "worker/famicom_thread.h"
 #include "worker/save_clock.h"
@@ -199,7 +200,7 @@ StoreOutcome storeBackup(const QString &folder, const BackupOwner &owner, const 
 }
 
 bool backUpCartridgeSave(FamicomThread &worker, int &moved, QString &storedAt) {
-    const bool gba = worker.operation == OpGbaWriteSave;
+    const bool gba = operationRow(worker.operation)->gba;
     OperationContext backup = worker;
     backup.operation = gba ? OpGbaDumpSave : OpGbDumpSave;
     prepareBackupClock(worker, backup);

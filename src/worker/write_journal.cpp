@@ -2,6 +2,7 @@
 
 #include "cart/gb_header.h"
 #include "cart/gba_header.h"
+#include "script/operation_table.h"
 #include "worker/famicom_thread.h"
 #include "worker/save_vault.h"
 
@@ -212,9 +213,10 @@ QVector<RecordedWrite> unfinishedWrites(const QString &folder) {
 }
 
 bool recordCartridgeWrite(FamicomThread &worker, const QString &backup, JournalEntry &entry) {
-    const bool gba = worker.operation > OpGbWriteSave;
+    const OperationRow &row = *operationRow(worker.operation);
+    const bool gba = row.gba;
     RecordedWrite write;
-    write.rom = worker.operation == OpGbFlashRom || worker.operation == OpGbaFlashRom;
+    write.rom = row.medium == Medium::Rom;
     QString title = worker.cartridgeName;
     write.identity = worker.cartridgeIdentity;
     if (write.rom) {

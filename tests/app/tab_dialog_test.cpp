@@ -202,7 +202,7 @@ private slots:
         worker->scriptPath = script;
         worker->fileName = dir.filePath("out.gb");
         // The script reaches no board: none is looked for.
-        worker->boardReady = true;
+        worker->prepared.boardFound = true;
         worker->start();
         QTRY_VERIFY(main->console()->toPlainText().contains("looping"));
         main->findChild<QPushButton *>("cancelButton")->click();

@@ -690,13 +690,30 @@ TEST_F(Cli, FlashProgramsEachBankInOneCommandWrite) {
     EXPECT_EQ(result.exitCode, 0) << describe(result);
     EXPECT_EQ(board.unmount(), "");
     const QString text = readText(log);
-    // Mode entry; width query (select, read, reset) by the front end; key
-    // request; size query by the worker (select, read, reset); chip erase;
-    // four banks, each select riding with its program frames; bank 1
-    // selected again; then the closing read-back of the last block walks the
-    // four banks and selects bank 1 again.
-    EXPECT_EQ(countLines(text, "usb write CMD.CMD offset=0x0 "), 1 + 2 + 1 + 2 + 1 + 4 + 1 + 5)
+    // Mode entry; the preparation's one query of the chip: in 16-bit
+    // layout, which a byte-wide chip does not answer, then in its own for
+    // the size (query and reset each); key request; chip erase; four banks,
+    // each select riding with its program frames; bank 1 selected again;
+    // then the closing read-back of the last block walks the four banks and
+    // selects bank 1 again. The run asks the chip nothing more.
+    EXPECT_EQ(countLines(text, "usb write CMD.CMD offset=0x0 "), 1 + 2 + 2 + 1 + 1 + 4 + 1 + 5)
         << text.toStdString();
+}
+
+// The chip's width and size come from one query, the preparation's, and
+// travel to the run: a chip in 16-bit layout is asked once.
+TEST_F(Cli, FlashAsksAWordWideChipOnce) {
+    const std::string rom = write("wide.gb", testcart::buildSaveImage(65536, 3));
+    const std::string log = path("wide.log");
+    testcart::BoardMount board(
+        {"--gb-flash", "64K", "--flash-width", "16", "--erase-ms", "10", "--log", log});
+    const CliResult result =
+        runCli({"flash", QString::fromStdString(rom), "--rom-size", "65536", "--no-verify"},
+               board.drivesEntry());
+    EXPECT_EQ(result.exitCode, 0) << describe(result);
+    EXPECT_TRUE(result.lines().contains("Flash chip is 16bit width")) << describe(result);
+    EXPECT_EQ(board.unmount(), "");
+    EXPECT_EQ(readText(log).count(" value=0x98 "), 1) << readText(log).toStdString();
 }
 
 std::vector<uint8_t> sha1Of(const std::vector<uint8_t> &image) {

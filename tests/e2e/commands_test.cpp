@@ -151,6 +151,60 @@ TEST(Commands, DumpBeforeInfoOnABoardStopsAtInitializeDeviceError) {
     EXPECT_EQ(configurationFiles(), QStringList{});
 }
 
+// Info then Dump from the window send the frames they always sent: the
+// expected log (consecutive equal frames counted) is kept beside this test,
+// so a change to the preparation or the run that adds, drops or reorders a
+// frame shows here.
+TEST(Commands, InfoThenGbDumpSendTheFramesTheyAlwaysSent) {
+    TempDir tmp;
+    GbCartBuild build;
+    build.cartType = 0x1B; // MBC5 + RAM + battery
+    build.romSizeCode = 2;
+    build.ramSizeCode = 3;
+    const std::vector<uint8_t> rom = buildGbRom(build);
+    ASSERT_TRUE(writeFile(tmp.path("cart.gb"), rom));
+    BoardMount board({"--gb", tmp.path("cart.gb"), "--log", tmp.path("board.log")});
+    board.setDrivesEnv();
+    MainTab tab;
+    FakeDialog dialog;
+    dialog.install(tab);
+    tab.push_info();
+    dialog.answer = QString::fromStdString(tmp.path("dump.gb"));
+    tab.push_read_rom();
+    finishRun(tab);
+    ASSERT_EQ(readFile(tmp.path("dump.gb")), rom);
+    ASSERT_EQ(board.unmount(), "");
+
+    const std::vector<uint8_t> log = readFile(tmp.path("board.log"));
+    std::istringstream frames(std::string(log.begin(), log.end()));
+    std::ostringstream counted;
+    std::string last;
+    int repeats = 0;
+    const auto flush = [&] {
+        if (repeats > 0)
+            counted << repeats << " x " << last << '\n';
+    };
+    for (std::string line; std::getline(frames, line);) {
+        if (line == last) {
+            ++repeats;
+            continue;
+        }
+        flush();
+        last = line;
+        repeats = 1;
+    }
+    flush();
+    const std::vector<uint8_t> expected =
+        readFile(std::string(KAVO_E2E_SOURCE_DIR) + "/window_info_gb_dump.frames");
+    EXPECT_EQ(counted.str(), std::string(expected.begin(), expected.end()));
+    // What the run sent, in the working folder, for a look with diff.
+    if (counted.str() != std::string(expected.begin(), expected.end())) {
+        const std::string actual = counted.str();
+        writeFile("window_info_gb_dump.frames.actual",
+                  std::vector<uint8_t>(actual.begin(), actual.end()));
+    }
+}
+
 // Read RAM and Write RAM of an MBC3 + timer cartridge: the file is the RAM
 // image, exactly its size; a longer file gives its first RAM-size bytes; and
 // not one frame reaches the clock, whose registers the board keeps as they
@@ -415,7 +469,7 @@ TEST_P(FlashProbe, ReportsWidthAndSizeThenFlashes) {
     const std::vector<uint8_t> image = buildGbRom(build);
     ASSERT_TRUE(writeFile(tmp.path("new.gb"), image));
     BoardMount board({"--gb-flash", std::to_string(c.chipBytes), "--flash-width",
-                      std::to_string(c.width), "--erase-ms", "50"});
+                      std::to_string(c.width), "--erase-ms", "50", "--log", tmp.path("board.log")});
     board.setDrivesEnv();
     MainTab tab;
     FakeDialog dialog;
@@ -441,6 +495,21 @@ TEST_P(FlashProbe, ReportsWidthAndSizeThenFlashes) {
 
     finishRun(tab);
     EXPECT_TRUE(tail(tab, first).contains(QStringLiteral(">Success!"))) << dump(tail(tab, first));
+    // The chip is asked once, by the preparation: in its 16-bit layout, and
+    // a chip that gave no answer there in its byte-wide layout for its size.
+    // The run asks no more.
+    const std::vector<uint8_t> log = readFile(tmp.path("board.log"));
+    std::istringstream frames(std::string(log.begin(), log.end()));
+    std::vector<std::string> queries;
+    for (std::string line; std::getline(frames, line);) {
+        const size_t at = line.find(" value=0x98 ");
+        if (line.find("CmdGbBusWrite") != std::string::npos && at != std::string::npos)
+            queries.push_back(line.substr(line.find("address="), at - line.find("address=")));
+    }
+    const std::vector<std::string> asked =
+        c.width == 16 ? std::vector<std::string>{"address=0x00AA"}
+                      : std::vector<std::string>{"address=0x00AA", "address=0x0055"};
+    EXPECT_EQ(queries, asked);
     worker->operation = OpGbDumpRom;
     worker->fileName = QString::fromStdString(tmp.path("dump.gb"));
     worker->romSize = static_cast<int>(image.size());

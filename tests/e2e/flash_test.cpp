@@ -3,7 +3,10 @@
 // whose chip never finishes erasing, and doing nothing anywhere else.
 #include "board_mount.h"
 #include "cart_builder.h"
+#include "device/bus_access.h"
+#include "device/device_link.h"
 #include "e2e_support.h"
+#include "session/flash_probe.h"
 #include "worker/famicom_thread.h"
 
 #include <gtest/gtest.h>
@@ -186,7 +189,18 @@ TEST(GbFlashTooLarge, IsRefusedBeforeTheChipIsErased) {
         WorkerProbe probe(worker);
 
         prepare(worker, OpGbFlashRom, "gb_mbc5.nut", tmp.path("new.gb"), 32768, 8192);
-        worker.flash16Bit = width == 16 ? 1 : 0;
+        // The preparation's query, once: its answer goes to the run.
+        ASSERT_NE(findDevice(0), 0);
+        ASSERT_NE(enterGbMode(), 0);
+        QStringList said;
+        const FlashChipAnswer chip =
+            queryGbFlashChip([&said](const QString &line) { said << line; });
+        EXPECT_EQ(chip.flash16Bit, width == 16 ? 1 : 0);
+        EXPECT_EQ(chip.bytes, 1 << 20);
+        EXPECT_EQ(said.value(0), width == 16 ? QStringLiteral("Flash chip is 16bit width")
+                                             : QStringLiteral("Flash chip is 8bit width"));
+        worker.flash16Bit = chip.flash16Bit;
+        worker.prepared.flashChipBytes = chip.bytes;
         EXPECT_FALSE(probe.run());
         const QStringList lines = probe.lines();
         EXPECT_TRUE(lines.contains(QStringLiteral(

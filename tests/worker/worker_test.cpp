@@ -277,13 +277,9 @@ const FailureCase kFailures[] = {
      }},
     {"FlashLargerThanTheChip", OpGbFlashRom,
      [](PlainBoard &board, FamicomThread &worker) {
-         // The chip's CFI answer in 8-bit layout: "QRY", size code 15 (32 KiB).
-         Bytes window(0x10000, 0xFF);
-         window[0x10] = 'Q';
-         window[0x11] = 'R';
-         window[0x12] = 'Y';
-         window[0x27] = 15;
-         board.setRomWindow(window);
+         // The size the preparation's query found travels with the run.
+         board.setRomWindow(Bytes(0x10000, 0xFF));
+         worker.prepared.flashChipBytes = 0x8000;
          writeBytes(worker.fileName, Bytes(0x8001, 0xFF));
          return QStringList{"The file (32769 bytes) is larger than the flash chip (32768 bytes)."};
      }},
