@@ -76,9 +76,9 @@ private:
 
 std::string firmwareText() {
     const DeviceLink &link = deviceLink();
-    return std::string(reinterpret_cast<const char *>(link.deviceFirmware),
-                       strnlen(reinterpret_cast<const char *>(link.deviceFirmware),
-                               sizeof link.deviceFirmware));
+    return std::string(
+        reinterpret_cast<const char *>(link.deviceFirmware),
+        strnlen(reinterpret_cast<const char *>(link.deviceFirmware), sizeof link.deviceFirmware));
 }
 
 class BoardDrive : public ::testing::Test {
@@ -154,8 +154,17 @@ TEST_F(BoardDrive, BankDumpMatchesTheCartridge) {
 }
 
 // Each read reaches the board at a multiple of 1024; one under 1024 bytes
-// becomes one read of 2048 bytes, of which the caller gets its part.
+// becomes one read of 2048 bytes, of which the caller gets its part. A
+// channel file is opened without the system cache, so a length that is no
+// whole number of the volume's sectors is read as whole sectors.
 TEST_F(BoardDrive, ReadsReachTheBoardWholeAndAligned) {
+    DWORD sectorsPerCluster = 0;
+    DWORD bytesPerSector = 0;
+    DWORD freeClusters = 0;
+    DWORD clusters = 0;
+    ASSERT_TRUE(
+        GetDiskFreeSpaceA("F:\\", &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters));
+    ASSERT_EQ(bytesPerSector, 512u);
     ASSERT_EQ(findDevice(0), 1);
     ASSERT_EQ(enterGbMode(), 512);
     struct Case {
@@ -167,8 +176,8 @@ TEST_F(BoardDrive, ReadsReachTheBoardWholeAndAligned) {
         {0x3FA, 10, "offset=0x0 length=2048"},      // copied from 0x3FA of the 2048
         {0x1234, 100, "offset=0x1000 length=2048"}, // the offset rounds down
         {0x400, 1024, "offset=0x400 length=1024"},  // straight into the caller's buffer
-        {0x800, 1023, "offset=0x800 length=2048"},
-        {0x0, 0x4000, "offset=0x0 length=16384"},
+        {0x800, 1023, "offset=0x800 length=2048"},  {0x0, 0x4000, "offset=0x0 length=16384"},
+        {0x0, 1500, "offset=0x0 length=1536"}, // three sectors, of which 1500 bytes are kept
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.boardRead);

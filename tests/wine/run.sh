@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs kavo_wine_tests.exe under Wine against two emulated boards.
 #
-#   tests/wine/run.sh BUILD_WINDOWS KAVO_BOARD KAVO_MAKE_CART
+#   tests/wine/run.sh BUILD_WINDOWS KAVO_BOARD KAVO_MAKE_CART [GTEST ARGS]
 #
 # Everything lives in BUILD_WINDOWS/wine and is made fresh on every run: the
 # Wine prefix (nothing from the machine's own), a cartridge image, the board
@@ -91,7 +91,7 @@ wineserver -w
 echo "run.sh: fresh Wine prefix made in $((($(date +%s%N) - started) / 1000000)) ms"
 
 set +e
-wine "$exe" --gtest_color=no 2>&1 | tr -d '\r' | tee "$out/wine-tests.log"
+wine "$exe" --gtest_color=no "${@:4}" 2>&1 | tr -d '\r' | tee "$out/wine-tests.log"
 status=${PIPESTATUS[0]}
 set -e
 exit "$status"
