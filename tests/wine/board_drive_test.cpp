@@ -199,4 +199,25 @@ TEST_F(BoardDrive, BoardThatStopsAnsweringFailsTheRead) {
     EXPECT_EQ(readReply(0x8000, bank.data(), 16), 0);
 }
 
+// A claim names the volume, not the letter: a second claim on the board is
+// refused and names its holder, the other board stays free, and the claim
+// ends with its object.
+TEST_F(BoardDrive, ClaimKeepsOthersOffThatBoardAlone) {
+    platform::DriveHolder holder;
+    std::string problem;
+    auto claim = platform::lockDrive(kBoard, "kavo-wine-test", holder, problem);
+    ASSERT_NE(claim, nullptr) << problem;
+
+    platform::DriveHolder other;
+    EXPECT_EQ(platform::lockDrive(kBoard, "second", other, problem), nullptr);
+    EXPECT_EQ(other.pid, static_cast<long>(GetCurrentProcessId()));
+    EXPECT_EQ(other.program, "kavo-wine-test");
+
+    auto second = platform::lockDrive(kFailingBoard, "second", other, problem);
+    EXPECT_NE(second, nullptr) << "the other board shares the claim: " << problem;
+
+    claim.reset();
+    EXPECT_NE(platform::lockDrive(kBoard, "again", holder, problem), nullptr) << problem;
+}
+
 } // namespace
