@@ -41,7 +41,7 @@ trap cleanup EXIT
 # A prefix whose wineserver still runs from an earlier run is not fresh.
 if [ -d "$work/prefix" ]; then wineserver -k 2>/dev/null || true; fi
 for m in "$work/board-f" "$work/board-g"; do
-    if mountpoint -q "$m" 2>/dev/null; then fusermount3 -u "$m"; fi
+    fusermount3 -uz "$m" 2>/dev/null || true # also a board that died mounted
 done
 rm -rf "$work"
 mkdir -p "$work/fixed" "$work/empty" "$work/board-f" "$work/board-g"
