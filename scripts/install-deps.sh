@@ -20,7 +20,8 @@ PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev time
     nettle-dev zlib1g-dev
     libmgba-dev
-    g++-mingw-w64-x86-64
+    g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+    wine wine64
     xvfb xauth imagemagick
     help2man librsvg2-bin lintian desktop-file-utils appstream dpkg-dev bash-completion
 )

@@ -3,7 +3,9 @@
 # whole test suite. Exits non-zero when anything fails.
 #
 #   scripts/test.sh [CTEST ARGS]             release build, Windows cross build,
-#                                            packages, every test (build/)
+#                                            packages, every test (build/), among
+#                                            them the Windows device tests under
+#                                            Wine (-L wine runs those alone)
 #   scripts/test.sh --sanitize [CTEST ARGS]  Debug build with AddressSanitizer and
 #                                            UndefinedBehaviorSanitizer, every test
 #                                            on it (build-sanitize/)
@@ -82,5 +84,15 @@ if [ "$package_status" -ne 0 ]; then
 fi
 
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure --timeout 600 "$@"
+# The device tests under Wine (label wine) keep their own GoogleTest output,
+# which ctest shows only on failure; its summary is printed after ctest's.
+wine_log=$top/build-windows/wine-tests.log
+rm -f "$wine_log"
+test_status=0
+ctest --test-dir "$build" --output-on-failure --timeout 600 "$@" || test_status=$?
+if [ -f "$wine_log" ]; then
+    echo "==== The device layer on Windows, under Wine (GoogleTest):"
+    grep -E '^\[(==========|  PASSED  |  FAILED  )\]' "$wine_log" || true
+fi
+[ "$test_status" -eq 0 ] || exit "$test_status"
 exit "$package_status"

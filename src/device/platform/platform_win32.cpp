@@ -14,16 +14,41 @@ namespace platform {
 
 namespace {
 
-// FILE_FLAG_NO_BUFFERING wants sector-aligned buffers and lengths; 4096
-// covers every sector size in use.
-constexpr uint32_t kSectorAlign = 4096;
+// FILE_FLAG_NO_BUFFERING wants buffers aligned to the physical sector and
+// lengths that are whole sectors of the volume. Buffers are aligned to 4096,
+// which covers every sector size in use; lengths are rounded only to the
+// volume's own sector, so that a 2048-byte read on a board with 512-byte
+// sectors reaches it as 2048 bytes and not as a longer read past what was
+// asked. 4096 stands in when the volume does not say.
+constexpr uint32_t kBufferAlign = 4096;
+constexpr uint32_t kUnknownSector = 4096;
 
 struct Win32File : File {
-    Win32File(HANDLE h, bool u, bool w) : handle(h), unbuffered(u), written(w) {}
+    Win32File(HANDLE h, bool u, bool w, uint32_t s)
+        : handle(h), unbuffered(u), written(w), sector(s) {}
     HANDLE handle;
     bool unbuffered;
-    bool written; // created for writing: flushed to the device before it is closed
+    bool written;    // created for writing: flushed to the device before it is closed
+    uint32_t sector; // unbuffered reads: lengths are whole multiples of this
 };
+
+// Bytes per sector of the volume a drive path ("E:\V-DRIVER.DMP") is on.
+uint32_t sectorSizeOf(const char *path) {
+    if (path[0] == '\0' || path[1] != ':') {
+        return kUnknownSector;
+    }
+    const char root[4] = {path[0], ':', '\\', '\0'};
+    DWORD sectorsPerCluster = 0;
+    DWORD bytesPerSector = 0;
+    DWORD freeClusters = 0;
+    DWORD clusters = 0;
+    if (!GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters) ||
+        bytesPerSector == 0 || bytesPerSector > kBufferAlign ||
+        (bytesPerSector & (bytesPerSector - 1)) != 0) {
+        return kUnknownSector;
+    }
+    return bytesPerSector;
+}
 
 Win32File *win32File(FileHandle file) {
     return static_cast<Win32File *>(file);
@@ -37,7 +62,9 @@ FileHandle openWith(const char *path, DWORD access, DWORD share, DWORD dispositi
     if (h == INVALID_HANDLE_VALUE) {
         return nullptr;
     }
-    return new Win32File(h, (flags & FILE_FLAG_NO_BUFFERING) != 0, (access & GENERIC_WRITE) != 0);
+    const bool unbuffered = (flags & FILE_FLAG_NO_BUFFERING) != 0;
+    return new Win32File(h, unbuffered, (access & GENERIC_WRITE) != 0,
+                         unbuffered ? sectorSizeOf(path) : kUnknownSector);
 }
 
 // A claim on a board is a named shared-memory object: it exists while some
@@ -197,7 +224,7 @@ public:
         Win32File *file = win32File(handle);
         *done = 0;
         const bool aligned =
-            len % kSectorAlign == 0 && reinterpret_cast<uintptr_t>(dst) % kSectorAlign == 0;
+            len % file->sector == 0 && reinterpret_cast<uintptr_t>(dst) % kBufferAlign == 0;
         if (!file->unbuffered || aligned) {
             DWORD got = 0;
             if (!ReadFile(file->handle, dst, len, &got, nullptr)) {
@@ -208,8 +235,8 @@ public:
         }
         // Read whole sectors into an aligned buffer and hand over what was asked.
         const uint64_t span =
-            (static_cast<uint64_t>(len) + kSectorAlign - 1) / kSectorAlign * kSectorAlign;
-        void *bounce = _aligned_malloc(static_cast<size_t>(span), kSectorAlign);
+            (static_cast<uint64_t>(len) + file->sector - 1) / file->sector * file->sector;
+        void *bounce = _aligned_malloc(static_cast<size_t>(span), kBufferAlign);
         if (bounce == nullptr) {
             return false;
         }
