@@ -212,8 +212,9 @@ QString mainTabText(const char *text) {
 bool prepareOperation(FamicomThread &worker, const PanelChoices &settings, const QString &fileName,
                       bool boardFound, Output &out) {
     const bool gba = settings.sysType == SysGba;
+    const MapperEntry *mapper = mapperWithValue(settings.mbcType);
     const QString scriptPath =
-        mapperScriptPath(gba, QString::fromLatin1(MapperTable[settings.mbcType].script));
+        mapperScriptPath(gba, QString::fromLatin1(mapper != nullptr ? mapper->script : ""));
     if (!enterModeAndFindScript(gba, boardFound, scriptPath,
                                 [&out](const QString &text) { out.line(text); }))
         return false;

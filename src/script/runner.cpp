@@ -1,5 +1,6 @@
 #include "script/runner.h"
 
+#include "cart/gba_save_type.h"
 #include "device/bus_access.h"
 #include "device/frames.h"
 #include "device/transfers.h"
@@ -416,7 +417,7 @@ bool dispatchOperation(HSQUIRRELVM vm, OperationContext *context) {
     case OpGbWriteSave:
         return writeSave(vm, context);
     case OpGbaWriteSave:
-        if (context->gbaRamType == 1) {
+        if (context->gbaRamType == GbaSaveFlash) {
             say(context, QObject::tr("Start erase flash chip..."));
             context->writeBegun = true;
             if (eraseGbaSave() == 0) {

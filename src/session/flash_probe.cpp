@@ -1,37 +1,25 @@
 #include "session/flash_probe.h"
 
-#include "device/bus_access.h"
+#include "device/cart_queries.h"
 
 #include <QCoreApplication>
 #include <cstdint>
 
 namespace {
 
-// A chip in 16-bit layout answers "QRY" on the even bytes from 0x20; its
-// device size (a power of two in bytes) is at 0x4E.
+// A chip in 16-bit layout takes the query at 0xAA and answers "QRY" on the
+// even bytes from 0x20; its device size (a power of two in bytes) is at 0x4E.
 constexpr uint32_t kCfiQueryAddress = 0x00AA;
-constexpr uint32_t kCfiQueryCommand = 0x98;
-constexpr uint32_t kReadArrayCommand = 0xF0;
 constexpr uint32_t kProbeLength = 128;
 constexpr uint32_t kSizeCodeOffset = 0x4E;
 
 } // namespace
 
 int probeGbFlashChip(const std::function<void(const QString &)> &log) {
-    const BusAccessTable &bus = busAccess();
     uint8_t answer[kProbeLength] = {};
-    uint32_t address = kCfiQueryAddress;
-    uint32_t value = kCfiQueryCommand;
-    bool answered = false;
-
-    if (bus.gbWrite != nullptr && bus.gbRead != nullptr) {
-        bus.gbWrite(&address, &value, 1);
-        // A read that delivers nothing counts as no answer (8-bit width).
-        answered = bus.gbRead(0, answer, kProbeLength) == static_cast<int>(kProbeLength);
-        address = 0x0000;
-        value = kReadArrayCommand;
-        bus.gbWrite(&address, &value, 1);
-    }
+    // A read that delivers nothing counts as no answer (8-bit width).
+    const bool answered =
+        queryGbFlashChip(kCfiQueryAddress, answer, kProbeLength) == static_cast<int>(kProbeLength);
 
     if (!answered || answer[0x20] != 'Q' || answer[0x22] != 'R' || answer[0x24] != 'Y') {
         log(QCoreApplication::translate("MainTab", "Flash chip is 8bit width"));

@@ -4,12 +4,13 @@
 
 #include "cart/dump_check.h"
 #include "device/bus_access.h"
+#include "device/cart_queries.h"
 #include "device/device_link.h"
-#include "device/write_cipher.h"
 #include "files/output_file.h"
 #include "script/runner.h"
 #include "worker/digest_thread.h"
 #include "worker/save_clock.h"
+#include "worker/save_mode.h"
 #include "worker/save_vault.h"
 #include "worker/write_journal.h"
 
@@ -62,39 +63,18 @@ bool enterBusMode(FamicomThread *worker) {
     return enterGbMode() != 0;
 }
 
-// Flash chunk heads are enciphered under the board's key. Without the key
-// the chip would be programmed with data the board deciphers into garbage.
-bool fetchWriteKey() {
-    uint8_t block[16] = {};
-    if (requestWriteKey(block, sizeof block) == 0) {
-        return false;
-    }
-    setWriteKey(block);
-    return true;
-}
-
 // The chip's size from its CFI answer, in the layout the front end's query
 // found; 0 when the chip gives none. Read before anything is erased: a file
 // larger than the chip would wrap round and be programmed over itself.
 qint64 gbFlashChipBytes(int flash16Bit) {
-    constexpr uint32_t kQueryCommand = 0x98;
-    constexpr uint32_t kReadArrayCommand = 0xF0;
     constexpr uint32_t kAnswerLength = 0x80;
     constexpr unsigned kSmallestCode = 10; // 1 KiB
     constexpr unsigned kLargestCode = 30;  // beyond any 32-bit size
-    const BusAccessTable &bus = busAccess();
     const uint32_t stride = flash16Bit ? 2 : 1;
-    uint32_t address = flash16Bit ? 0xAA : 0x55;
-    uint32_t value = kQueryCommand;
     uint8_t answer[kAnswerLength] = {};
-    if (bus.gbWrite == nullptr || bus.gbRead == nullptr || bus.gbWrite(&address, &value, 1) == 0) {
-        return 0;
-    }
-    const bool read = bus.gbRead(0, answer, kAnswerLength) == static_cast<int>(kAnswerLength);
-    address = 0;
-    value = kReadArrayCommand;
-    bus.gbWrite(&address, &value, 1);
-    if (!read || answer[0x10 * stride] != 'Q' || answer[0x11 * stride] != 'R' ||
+    if (queryGbFlashChip(flash16Bit ? 0xAA : 0x55, answer, kAnswerLength) !=
+            static_cast<int>(kAnswerLength) ||
+        answer[0x10 * stride] != 'Q' || answer[0x11 * stride] != 'R' ||
         answer[0x12 * stride] != 'Y') {
         return 0;
     }
@@ -321,7 +301,10 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     const bool flashWrite = worker->operation == OpGbFlashRom || worker->operation == OpGbaFlashRom;
     const qint64 wanted = std::max<qint64>(bufferSize(worker), 0);
     const int size = wanted <= kLargestImage ? static_cast<int>(wanted) : 0;
-    if (flashWrite && !fetchWriteKey()) {
+    // Flash chunk heads are enciphered under the board's key. Without the
+    // key the chip would be programmed with data the board deciphers into
+    // garbage.
+    if (flashWrite && loadWriteKey() == 0) {
         emit worker->log(FamicomThread::tr("Initialize device error."));
         reportLostBoard(worker);
         return false;
