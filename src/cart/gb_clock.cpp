@@ -24,10 +24,6 @@ uint64_t getLe(const uint8_t *p, int bytes) {
 
 } // namespace
 
-bool gbTypeHasClock(uint8_t cartType) {
-    return cartType == 0x0F || cartType == 0x10;
-}
-
 std::vector<uint8_t> encodeGbClockTrailer(const GbClock &clock, int64_t unixTime) {
     std::vector<uint8_t> trailer;
     trailer.reserve(kGbClockTrailerSize);

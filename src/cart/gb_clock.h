@@ -26,9 +26,6 @@ inline constexpr size_t kGbClockRegisterCount = 5;
 inline constexpr size_t kGbClockTrailerSize = 48;
 inline constexpr size_t kGbClockShortTrailerSize = 44;
 
-// Whether a cartridge type code names a controller with a clock.
-bool gbTypeHasClock(uint8_t cartType);
-
 // The 48-byte trailer of clock, read at unixTime (both copies the same: a
 // read sees the registers only through a latch).
 std::vector<uint8_t> encodeGbClockTrailer(const GbClock &clock, int64_t unixTime);

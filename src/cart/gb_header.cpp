@@ -11,55 +11,10 @@ namespace {
 constexpr size_t kTitleOffset = 0x0134;
 constexpr size_t kTitleSize = 16; // the CGB flag at 0x0143 counts as title when non-zero
 constexpr size_t kColourFlagOffset = 0x0143;
-constexpr size_t kCartTypeOffset = 0x0147;
 constexpr size_t kRomSizeOffset = 0x0148;
 constexpr size_t kRamSizeOffset = 0x0149;
 constexpr size_t kHeaderChecksumOffset = 0x014D;
 constexpr size_t kGlobalChecksumOffset = 0x014E;
-
-using C = GbController;
-
-struct CartType {
-    uint8_t code;
-    const char *name;
-    GbController controller;
-};
-
-const CartType kCartTypes[] = {
-    {0x00, "ROM ONLY", C::None},                  // 00h no controller, 32 KB
-    {0x01, "ROM+MBC1", C::Mbc1},                  // 01h
-    {0x02, "ROM+MBC1+RAM", C::Mbc1},              // 02h
-    {0x03, "ROM+MBC1+RAM+BATT", C::Mbc1},         // 03h
-    {0x05, "ROM+MBC2", C::Mbc2},                  // 05h 512x4 bit RAM inside the controller
-    {0x06, "ROM+MBC2+BATTERY", C::Mbc2},          // 06h
-    {0x08, "ROM+RAM", C::None},                   // 08h
-    {0x09, "ROM+RAM+BATTERY", C::None},           // 09h
-    {0x0B, "ROM+MMMO1", C::Mmm01},                // 0Bh
-    {0x0C, "ROM+MMMO1+SRAM", C::Mmm01},           // 0Ch
-    {0x0D, "ROM+MMMO1+SRAM+BATT", C::Mmm01},      // 0Dh
-    {0x0F, "ROM+MBC3+TIMER+BATT", C::Mbc3},       // 0Fh real-time clock
-    {0x10, "ROM+MBC3+TIMER+RAM+BAT", C::Mbc3},    // 10h
-    {0x11, "ROM+MBC3", C::Mbc3},                  // 11h
-    {0x12, "ROM+MBC3+RAM", C::Mbc3},              // 12h
-    {0x13, "ROM+MBC3+RAM+BATT", C::Mbc3},         // 13h
-    {0x15, "ROM+MBC4", C::Mbc4},                  // 15h
-    {0x16, "ROM+MBC4+RAM", C::Mbc4},              // 16h
-    {0x17, "ROM+MBC4+RAM+BATTERY", C::Mbc4},      // 17h
-    {0x19, "ROM+MBC5", C::Mbc5},                  // 19h
-    {0x1A, "ROM+MBC5+RAM", C::Mbc5},              // 1Ah
-    {0x1B, "ROM+MBC5+RAM+BATT", C::Mbc5},         // 1Bh
-    {0x1C, "ROM+MBC5+RUMBLE", C::Mbc5},           // 1Ch rumble motor on a RAM bank bit
-    {0x1D, "ROM+MBC5+RUMBLE+SRAM", C::Mbc5},      // 1Dh
-    {0x1E, "ROM+MBC5+RUMBLE+SRAM+BATT", C::Mbc5}, // 1Eh
-    {0x1F, "Pocket Camera", C::PocketCamera},     // 1Fh
-    {0x22, "ROM+MBC7+BATT", C::Mbc7},             // 22h accelerometer and serial EEPROM
-    {0x55, "GameGenie", C::CheatDevice},          // 55h
-    {0x56, "GameShark V3.0", C::CheatDevice},     // 56h
-    {0xFC, "POCKET CAMERA", C::PocketCamera},     // FCh
-    {0xFD, "Bandai TAMA5", C::Tama5},             // FDh
-    {0xFE, "Hudson HuC-3", C::HuC3},              // FEh
-    {0xFF, "HuC1+RAM+BATTERY", C::HuC1},          // FFh
-};
 
 struct SizeCode {
     uint8_t code;
@@ -114,26 +69,17 @@ QString codeText(uint8_t code) {
         .arg(QString::number(code, 16).rightJustified(2, QLatin1Char('0')).toUpper());
 }
 
-bool typeHasRam(uint8_t typeCode) {
-    for (const CartType &type : kCartTypes) {
-        if (type.code == typeCode)
-            return std::strstr(type.name, "RAM") != nullptr;
-    }
-    return false;
-}
-
 // The sizes the settings offer for GB save RAM.
 constexpr uint32_t kOfferedRamSizes[] = {512, 8192, 32768, 65536, 131072};
 
-QString ramSizeProblem(uint8_t typeCode, uint8_t ramCode, uint32_t ramSize,
-                       GbController controller) {
+QString ramSizeProblem(const GbCartType &type, uint8_t ramCode, uint32_t ramSize) {
     bool known = false;
     for (const SizeCode &size : kRamSizes)
         known = known || size.code == ramCode;
     if (!known)
         return QStringLiteral("unknown size, ") + codeText(ramCode);
     if (ramSize == 0) {
-        if (controller != GbController::Mbc2 && typeHasRam(typeCode))
+        if (type.ram)
             return QStringLiteral("0 bytes, ") + codeText(ramCode) +
                    QStringLiteral(", on a cartridge type with RAM");
         return QString();
@@ -163,25 +109,20 @@ bool decodeGbHeader(const uint8_t *header, GbHeaderInfo &info) {
     info.title = QString::fromUtf8(title);
     info.colour = (header[kColourFlagOffset] & 0x80) != 0;
 
-    const uint8_t typeCode = header[kCartTypeOffset];
-    info.controller = GbController::Unlisted;
-    info.cartTypeName = QStringLiteral("Unknow Cartridge Type") + QString::number(typeCode);
-    for (const CartType &type : kCartTypes) {
-        if (type.code == typeCode) {
-            info.cartTypeName = QString::fromLatin1(type.name);
-            info.controller = type.controller;
-            break;
-        }
-    }
+    const uint8_t typeCode = header[kGbCartTypeOffset];
+    info.type = gbCartType(typeCode);
+    info.cartTypeName = QString::fromLatin1(info.type.name);
+    if (info.type.controller == GbController::Unlisted)
+        info.cartTypeName += QString::number(typeCode);
 
     info.romSize =
         lookUpSize(kRomSizes, std::size(kRomSizes), header[kRomSizeOffset], kDefaultRomSize);
 
     const uint8_t ramCode = header[kRamSizeOffset];
     info.ramSize = lookUpSize(kRamSizes, std::size(kRamSizes), ramCode, 0);
-    if (ramCode == 0x00 && info.controller == GbController::Mbc2)
+    if (ramCode == 0x00 && info.type.controller == GbController::Mbc2)
         info.ramSize = kMbc2InternalRamSize;
-    info.ramSizeProblem = ramSizeProblem(typeCode, ramCode, info.ramSize, info.controller);
+    info.ramSizeProblem = ramSizeProblem(info.type, ramCode, info.ramSize);
     info.headerChecksum = header[kHeaderChecksumOffset];
     info.globalChecksum = static_cast<uint16_t>(header[kGlobalChecksumOffset] << 8 |
                                                 header[kGlobalChecksumOffset + 1]);

@@ -1,34 +1,18 @@
 // Decoding of the GB/GBC cartridge header (ROM 0x0100..0x014F).
 #pragma once
 
+#include "cart/gb_cart_types.h"
+
 #include <QString>
 #include <cstdint>
-
-// The memory controller a cartridge type code names. Which mapper script
-// serves which controller is the program's choice, not the header's.
-enum class GbController {
-    None, // ROM alone, or ROM and RAM without a controller
-    Mbc1,
-    Mbc2,
-    Mbc3,
-    Mbc4,
-    Mbc5,
-    Mbc7,
-    Mmm01,
-    PocketCamera,
-    CheatDevice, // a cheat cartridge in front of the game
-    Tama5,
-    HuC3,
-    HuC1,
-    Unlisted, // a type code missing from the header format's list
-};
 
 struct GbHeaderInfo {
     QString title;
     QString cartTypeName;
     uint32_t romSize = 0;
     uint32_t ramSize = 0; // 0: no save RAM
-    GbController controller = GbController::None;
+    // The row of the cartridge type code (gb_cart_types.h).
+    GbCartType type = kGbUnlistedCartType;
     // The colour flag (bit 7 of 0x0143): the game uses the GBC's colours.
     bool colour = false;
     // Empty, or what the header says of a RAM size the settings have no row
@@ -40,6 +24,9 @@ struct GbHeaderInfo {
     uint8_t headerChecksum = 0;
     uint16_t globalChecksum = 0;
 };
+
+// Where the cartridge type code sits in the header (and on the GB bus).
+inline constexpr uint32_t kGbCartTypeOffset = 0x0147;
 
 // Smallest buffer decodeGbHeader reads: up to the ROM checksum at 0x014F.
 inline constexpr size_t kGbHeaderMinSize = 0x0150;

@@ -14,28 +14,22 @@ constexpr size_t kGameCodeOffset = 0xAC;
 constexpr size_t kGameCodeSize = 4;
 constexpr size_t kComplementOffset = 0xBD;
 
-enum GbaRamType : int {
-    RamSram = 0,
-    RamFlash = 1,
-    RamEeprom = 2,
-};
-
 struct SaveType {
     const char *name;
     uint32_t ramSize;
-    int ramType;
+    GbaSaveType ramType;
 };
 
 // Matched as substrings in this order, so each short name comes after the
 // longer names that contain it.
 const SaveType kSaveTypes[] = {
-    {"gba_sram", 32768, RamSram},        // 256 Kbit battery-backed SRAM
-    {"gba_eeprom_4k", 512, RamEeprom},   // 4 Kbit serial EEPROM
-    {"gba_eeprom_64k", 8192, RamEeprom}, // 64 Kbit serial EEPROM
-    {"gba_eeprom", 512, RamEeprom},      // EEPROM of unknown size: the smaller
-    {"gba_flash_512", 65536, RamFlash},  // 512 Kbit flash
-    {"gba_flash_1m", 131072, RamFlash},  // 1 Mbit flash, two 64 KB banks
-    {"gba_flash", 65536, RamFlash},      // flash of unknown size: one bank
+    {"gba_sram", 32768, GbaSaveSram},        // 256 Kbit battery-backed SRAM
+    {"gba_eeprom_4k", 512, GbaSaveEeprom},   // 4 Kbit serial EEPROM
+    {"gba_eeprom_64k", 8192, GbaSaveEeprom}, // 64 Kbit serial EEPROM
+    {"gba_eeprom", 512, GbaSaveEeprom},      // EEPROM of unknown size: the smaller
+    {"gba_flash_512", 65536, GbaSaveFlash},  // 512 Kbit flash
+    {"gba_flash_1m", 131072, GbaSaveFlash},  // 1 Mbit flash, two 64 KB banks
+    {"gba_flash", 65536, GbaSaveFlash},      // flash of unknown size: one bank
 };
 
 // Text up to the first zero byte of a fixed-width field.
@@ -125,7 +119,7 @@ bool decodeGbaHeader(const uint8_t *header, GbaHeaderInfo &info, const GameDatab
     if (index < 0) {
         info.romSize = 0;
         info.ramSize = 0;
-        info.ramType = 0;
+        info.ramType = GbaSaveSram;
         return true;
     }
 
@@ -137,7 +131,7 @@ bool decodeGbaHeader(const uint8_t *header, GbaHeaderInfo &info, const GameDatab
     info.romSize = static_cast<uint32_t>(parseDecimal(fieldBytes(record.romSize)));
 
     info.ramSize = 0;
-    info.ramType = 0;
+    info.ramType = GbaSaveSram;
     const QString saveType = QString::fromUtf8(fieldBytes(record.saveType));
     for (const SaveType &type : kSaveTypes) {
         if (saveType.contains(QLatin1String(type.name), Qt::CaseSensitive)) {

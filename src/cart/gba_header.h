@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cart/game_database.h"
+#include "cart/gba_save_type.h"
 
 #include <QString>
 #include <cstdint>
@@ -19,9 +20,9 @@ struct GbaHeaderInfo {
     QString year;
     QString publisher;
     QString serial;
-    uint32_t romSize = 0; // 0: no record matched
-    uint32_t ramSize = 0; // 0: no save memory, or unknown
-    int ramType = 0;      // 0 SRAM, 1 FLASH, 2 EEP
+    uint32_t romSize = 0;              // 0: no record matched
+    uint32_t ramSize = 0;              // 0: no save memory, or unknown
+    GbaSaveType ramType = GbaSaveSram; // none or unknown: SRAM
 };
 
 // Smallest buffer decodeGbaHeader reads: up to the complement check at 0xBD.

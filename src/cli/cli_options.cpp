@@ -29,8 +29,13 @@ const CommandName kCommands[] = {
 
 const int kScales[] = {1, 2, 4};
 
-// The panel's save type rows under the names the command line uses.
-const char *const kSaveTypeNames[] = {"sram", "flash", "eeprom"};
+// The save types under the names the command line uses.
+struct SaveTypeName {
+    GbaSaveType type;
+    const char *name;
+};
+const SaveTypeName kSaveTypeNames[] = {
+    {GbaSaveSram, "sram"}, {GbaSaveFlash, "flash"}, {GbaSaveEeprom, "eeprom"}};
 
 template <typename Row, std::size_t N>
 QString valueList(const Row (&table)[N], int first = 0, int count = static_cast<int>(N)) {
@@ -64,20 +69,28 @@ int rowForBytes(const Row (&table)[N], const QString &text, int first = 0,
     return -1;
 }
 
-int mapperRowForName(const QString &name) {
+const MapperEntry *mapperForName(const QString &name) {
     for (const MapperEntry &entry : MapperTable) {
         if (name.compare(QString::fromLatin1(entry.label), Qt::CaseInsensitive) == 0)
-            return entry.row;
+            return &entry;
+    }
+    return nullptr;
+}
+
+int saveTypeForName(const QString &name) {
+    for (const SaveTypeName &saveType : kSaveTypeNames) {
+        if (name.compare(QString::fromLatin1(saveType.name), Qt::CaseInsensitive) == 0)
+            return saveType.type;
     }
     return -1;
 }
 
-int saveTypeForName(const QString &name) {
-    for (int type = 0; type < 3; ++type) {
-        if (name.compare(QString::fromLatin1(kSaveTypeNames[type]), Qt::CaseInsensitive) == 0)
-            return type;
+QString saveTypeName(int type) {
+    for (const SaveTypeName &saveType : kSaveTypeNames) {
+        if (saveType.type == type)
+            return QString::fromLatin1(saveType.name);
     }
-    return -1;
+    return QString::number(type);
 }
 
 QString systemName(int sysType) {
@@ -270,7 +283,7 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
 }
 
 bool checkOptionValues(const CliRequest &request, QString &error) {
-    if (request.mbc && mapperRowForName(*request.mbc) < 0) {
+    if (request.mbc && mapperForName(*request.mbc) == nullptr) {
         error = QStringLiteral("--mbc: '%1' is not offered; valid values: %2")
                     .arg(*request.mbc, mapperList());
         return false;
@@ -316,13 +329,13 @@ bool applyOptions(const CliRequest &request, PanelChoices &settings, QString &er
             error = QStringLiteral("--mbc applies to gb cartridges only");
             return false;
         }
-        const int row = mapperRowForName(*request.mbc);
-        if (row < 0) {
+        const MapperEntry *mapper = mapperForName(*request.mbc);
+        if (mapper == nullptr) {
             error = QStringLiteral("--mbc: '%1' is not offered; valid values: %2")
                         .arg(*request.mbc, mapperList());
             return false;
         }
-        settings.setItem1ByValue(MapperTable[row].value);
+        settings.setItem1ByValue(mapper->value);
     }
     if (request.romSize) {
         const int row = gba ? rowForBytes(GbaRomSizeTable, *request.romSize)
@@ -350,7 +363,7 @@ bool applyOptions(const CliRequest &request, PanelChoices &settings, QString &er
                         .arg(*request.saveType);
             return false;
         }
-        settings.setItem2ByValue(GbaRamTypeTable[type].value);
+        settings.setItem2ByValue(type);
     }
     if (request.ramSize) {
         if (gba) {
@@ -359,8 +372,7 @@ bool applyOptions(const CliRequest &request, PanelChoices &settings, QString &er
             if (row < 0) {
                 error = QStringLiteral("--ram-size: '%1' is not offered for gba %2 saves; valid "
                                        "values: %3")
-                            .arg(*request.ramSize,
-                                 QString::fromLatin1(kSaveTypeNames[settings.gbaRamType]),
+                            .arg(*request.ramSize, saveTypeName(settings.gbaRamType),
                                  valueList(GbaRamSizeTable, first, 2));
                 return false;
             }

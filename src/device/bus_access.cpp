@@ -73,28 +73,3 @@ int selectFlashVariant(int flag) {
     busAccess().gbFlashWrite = flag != 0 ? writeGbFlashAlt : writeGbFlash;
     return 0;
 }
-
-int saveModeFor(int gbaRamType, uint32_t ramSize) {
-    switch (gbaRamType) {
-    case 0: // SRAM, whatever its size
-        return SaveSram;
-    case 1: // FLASH: one 64 KB chip, or two banks of it
-        if (ramSize == 65536) {
-            return SaveFlash64k;
-        }
-        if (ramSize == 131072) {
-            return SaveFlash128k;
-        }
-        return -1;
-    case 2: // EEPROM: 4 Kbit or 64 Kbit
-        if (ramSize == 512) {
-            return SaveEeprom4k;
-        }
-        if (ramSize == 8192) {
-            return SaveEeprom64k;
-        }
-        return -1;
-    default:
-        return -1;
-    }
-}

@@ -30,7 +30,3 @@ int enterGbMode();  // result of the init frame: 512, or 0
 int enterGbaMode(); // likewise; installs the SRAM pair
 int selectSaveMode(int mode);    // 0..4, anything else changes nothing; returns 0
 int selectFlashVariant(int flag); // non-zero: writeGbFlashAlt; returns 0
-
-// The SaveMode for a GBA save type (0 SRAM, 1 FLASH, 2 EEPROM) and size in
-// bytes, or -1 when the pair selects nothing (the SRAM pair then stays).
-int saveModeFor(int gbaRamType, uint32_t ramSize);

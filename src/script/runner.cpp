@@ -1,5 +1,6 @@
 #include "script/runner.h"
 
+#include "cart/gba_save_type.h"
 #include "device/bus_access.h"
 #include "device/frames.h"
 #include "device/transfers.h"
@@ -403,7 +404,7 @@ bool dispatchOperation(HSQUIRRELVM vm, OperationContext *context) {
         return flashRom(vm, context, *row);
     }
     // A GBA FLASH save takes no write before its chip is erased.
-    if (row->gba && context->gbaRamType == 1) {
+    if (row->gba && context->gbaRamType == GbaSaveFlash) {
         say(context, QObject::tr("Start erase flash chip..."));
         context->writeBegun = true;
         if (eraseGbaSave() == 0) {

@@ -1,6 +1,6 @@
 #include "session/cartridge_name.h"
 
-#include "device/bus_access.h"
+#include "device/cart_queries.h"
 #include "worker/save_vault.h"
 
 #include <cstdint>
@@ -29,9 +29,8 @@ CartridgeName cartridgeNameForBackup(bool gba, const InfoFindings *justFound) {
         if (!name.identity.isEmpty())
             return name;
     }
-    const BusTransfer read = gba ? busAccess().gbaRomRead : busAccess().gbRead;
     uint8_t header[kHeaderBytes] = {};
-    if (read == nullptr || read(0, header, kHeaderBytes) != static_cast<int>(kHeaderBytes))
+    if (readCartridgeStart(gba, header, kHeaderBytes) != static_cast<int>(kHeaderBytes))
         return {};
     InfoFindings found;
     if (gba && decodeGbaHeader(header, found.gba))

@@ -57,11 +57,10 @@ void copyChoicesInto(FamicomThread &worker, const PanelChoices &choices, const Q
 
 namespace {
 
-// Fixed names, as mapperScriptPath wants; an out-of-range row names none.
+// Fixed names, as mapperScriptPath wants; a value no row carries names none.
 QString mbcScriptOf(const PanelChoices &choices) {
-    if (choices.mbcType < 0 || choices.mbcType >= static_cast<int>(std::size(MapperTable)))
-        return QString();
-    return QString::fromLatin1(MapperTable[choices.mbcType].script);
+    const MapperEntry *mapper = mapperWithValue(choices.mbcType);
+    return mapper != nullptr ? QString::fromLatin1(mapper->script) : QString();
 }
 
 bool prepareRun(FamicomThread &worker, const RunRequest &request,

@@ -1,6 +1,6 @@
 #include "session/flash_probe.h"
 
-#include "device/bus_access.h"
+#include "device/cart_queries.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -12,8 +12,6 @@ namespace {
 // addressing: 0xAA on the bus for a chip in 16-bit layout, whose answer
 // then sits on the even bytes ("QRY" from 0x20, the size code at 0x4E), and
 // 0x55 for a byte-wide chip ("QRY" from 0x10, the size at 0x27).
-constexpr uint32_t kQueryCommand = 0x98;
-constexpr uint32_t kReadArrayCommand = 0xF0;
 constexpr uint32_t kAnswerLength = 128;
 // Sizes from 1 KiB to 2 GiB.
 constexpr unsigned kSmallestCode = 10;
@@ -29,16 +27,11 @@ constexpr Layout kByteWide{0x55, 1};
 
 // The size in bytes, 0 when the chip gave no answer in this layout and -1
 // when it answered with a size code outside what a chip can be.
-qint64 ask(const BusAccessTable &bus, const Layout &layout) {
+qint64 ask(const Layout &layout) {
     uint8_t answer[kAnswerLength] = {};
-    uint32_t address = layout.queryAddress;
-    uint32_t value = kQueryCommand;
-    bus.gbWrite(&address, &value, 1);
     // A read that delivers nothing counts as no answer.
-    const bool read = bus.gbRead(0, answer, kAnswerLength) == static_cast<int>(kAnswerLength);
-    address = 0x0000;
-    value = kReadArrayCommand;
-    bus.gbWrite(&address, &value, 1);
+    const bool read = queryGbFlashChip(layout.queryAddress, answer, kAnswerLength) ==
+                      static_cast<int>(kAnswerLength);
     const uint32_t s = layout.stride;
     if (!read || answer[0x10 * s] != 'Q' || answer[0x11 * s] != 'R' || answer[0x12 * s] != 'Y')
         return 0;
@@ -49,18 +42,13 @@ qint64 ask(const BusAccessTable &bus, const Layout &layout) {
 } // namespace
 
 FlashChipAnswer queryGbFlashChip(const std::function<void(const QString &)> &log) {
-    const BusAccessTable &bus = busAccess();
     FlashChipAnswer chip;
-    if (bus.gbWrite == nullptr || bus.gbRead == nullptr) {
-        log(QCoreApplication::translate("MainTab", "Flash chip is 8bit width"));
-        return chip;
-    }
-    const qint64 wide = ask(bus, kWide);
+    const qint64 wide = ask(kWide);
     if (wide == 0) {
         log(QCoreApplication::translate("MainTab", "Flash chip is 8bit width"));
         // Asked again in its own layout, for the size alone: a file larger
         // than the chip would be programmed over its own start.
-        chip.bytes = std::max<qint64>(ask(bus, kByteWide), 0);
+        chip.bytes = std::max<qint64>(ask(kByteWide), 0);
         return chip;
     }
     chip.flash16Bit = 1;

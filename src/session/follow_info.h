@@ -5,57 +5,35 @@
 #include "session/info_report.h"
 #include "session/option_tables.h"
 
-// The memory-controller list's value for a decoded controller. Controllers
-// without a script of their own keep MBC5, the panel's preset; a HuC1 header
-// selects the TAMA5 script, a TAMA5 header the preset. The camera's
-// controller banks as MBC5 does, and the MBC5 script addresses it.
-constexpr int mapperValueFor(GbController controller) {
-    switch (controller) {
-    case GbController::None:
-    case GbController::Mmm01:
-        return MapperNone;
-    case GbController::Mbc1:
-        return MapperMbc1;
-    case GbController::Mbc2:
-        return MapperMbc2;
-    case GbController::Mbc3:
-        return MapperMbc3;
-    case GbController::Mbc7:
-        return MapperMbc7;
-    case GbController::HuC1:
-        return MapperTama5;
-    case GbController::Mbc5:
-    case GbController::PocketCamera:
-        return MapperMbc5;
-    case GbController::Mbc4:
-    case GbController::CheatDevice:
-    case GbController::Tama5:
-    case GbController::HuC3:
-    case GbController::Unlisted:
-        break;
-    }
-    return MapperMbc5;
+// Every mapper a cartridge type row names is a row of the memory-controller
+// list: a row that named another would leave Info nothing to select.
+constexpr bool namesOfferedMappers(const GbCartType &type) {
+    return mapperNamed(type.panelMapper) != nullptr && mapperNamed(type.readingMapper) != nullptr;
 }
+constexpr bool everyCartTypeNamesOfferedMappers() {
+    for (const GbCartType &type : kGbCartTypes) {
+        if (!namesOfferedMappers(type))
+            return false;
+    }
+    return namesOfferedMappers(kGbUnlistedCartType);
+}
+static_assert(everyCartTypeNamesOfferedMappers(),
+              "a row of cart/gb_cart_types.h names a mapper that MapperTable does not list");
 
-// The list's value whose script reads a cartridge of this controller. It is
-// the preset above except where the preset's script reads such a cartridge
-// wrong and still ends in success: a TAMA5 controller takes its bank through
-// register writes at 0xA000/0xA001 that only the TAMA5 script makes, and a
-// HuC1 banks as the MBC5 script drives it (ROM bank at 0x2000, RAM bank at
-// 0x4000, any value but 0x0E at 0x0000 opening the RAM).
-constexpr int mapperReadingValueFor(GbController controller) {
-    if (controller == GbController::Tama5)
-        return MapperTama5;
-    if (controller == GbController::HuC1)
-        return MapperMbc5;
-    return mapperValueFor(controller);
+// The list's value the panel preselects for a cartridge type, and the value
+// whose script reads it (gb_cart_types.h says where the two differ).
+constexpr int mapperValueFor(const GbCartType &type) {
+    return mapperNamed(type.panelMapper)->value;
+}
+constexpr int mapperReadingValueFor(const GbCartType &type) {
+    return mapperNamed(type.readingMapper)->value;
 }
 
 template <typename Panel> void followInfoFindings(Panel &panel, const InfoFindings &found) {
     switch (found.kind) {
     case InfoFindings::GbCartridge:
         panel.selectSysType(SysGb);
-        panel.setItem1ByValue(mapperValueFor(found.gb.controller));
+        panel.setItem1ByValue(mapperValueFor(found.gb.type));
         panel.setItem2ByValue(static_cast<int>(found.gb.romSize));
         // Without RAM the box keeps its default row: it has no row for none.
         if (found.gb.ramSize != 0)
@@ -84,7 +62,7 @@ template <typename Panel> void followInfoForRun(Panel &panel, const InfoFindings
     followInfoFindings(panel, found);
     switch (found.kind) {
     case InfoFindings::GbCartridge:
-        panel.setItem1ByValue(mapperReadingValueFor(found.gb.controller));
+        panel.setItem1ByValue(mapperReadingValueFor(found.gb.type));
         break;
     case InfoFindings::GbaWithoutDetail:
         if (found.measured.romSize != 0)

@@ -2,9 +2,8 @@
 // and the save probe that writes.
 #include "session/gba_measure.h"
 
-#include "cart/gba_measure.h"
-#include "device/bus_access.h"
-#include "device/transfers.h"
+#include "cart/gba_bus_reads.h"
+#include "device/cart_queries.h"
 #include "session/option_tables.h"
 
 #include <QCoreApplication>
@@ -14,12 +13,6 @@ namespace {
 
 using Log = std::function<void(const QString &)>;
 
-enum GbaRamType : int {
-    RamSram = 0,
-    RamFlash = 1,
-    RamEeprom = 2,
-};
-
 // SRAM is 32 KiB, mirrored across the 64 KiB save region: the byte half a
 // region away shows whether the chip is the common 32 KiB one.
 constexpr uint32_t kSramProbeAddress = 0x0000;
@@ -27,17 +20,10 @@ constexpr uint32_t kSramMirrorAddress = 0x8000;
 constexpr uint32_t kSramSmall = 0x8000;
 constexpr uint32_t kSramLarge = 0x10000;
 
-// The flash save's command addresses on the save bus.
-constexpr uint32_t kFlashUnlockA = 0x5555;
-constexpr uint32_t kFlashUnlockB = 0x2AAA;
-
 uint32_t readRomSize() {
-    const BusTransfer read = busAccess().gbaRomRead;
-    if (read == nullptr)
-        return 0;
-    // The bus takes halfword addresses.
-    const auto readAt = [read](uint32_t byteAddress, uint8_t *dst) {
-        return read(byteAddress >> 1, dst, kGbaRomProbeSize) == static_cast<int>(kGbaRomProbeSize);
+    const auto readAt = [](uint32_t byteAddress, uint8_t *dst) {
+        return readGbaRomAt(byteAddress, dst, kGbaRomProbeSize) ==
+               static_cast<int>(kGbaRomProbeSize);
     };
     uint8_t origin[kGbaRomProbeSize];
     uint8_t block[kGbaRomProbeSize];
@@ -64,12 +50,11 @@ QString hexByte(uint8_t value) {
 }
 
 bool readSaveByte(uint32_t address, uint8_t &value) {
-    return readGbaSram(address, &value, 1) == 1;
+    return readGbaSaveBytes(address, &value, 1) != 0;
 }
 
-// A one-byte SRAM frame: a single write cycle on the save bus.
 bool writeSaveByte(uint32_t address, uint8_t value) {
-    return writeGbaSram(address, &value, 1) != 0;
+    return writeGbaSaveByte(address, value) != 0;
 }
 
 template <std::size_t N> const char *labelFor(const OptionRow (&table)[N], uint32_t value) {
@@ -87,10 +72,7 @@ enum class EepromReading { Failed, Eeprom4k, Eeprom64k, Inconsistent, Empty };
 EepromReading readEeprom() {
     std::vector<uint8_t> narrow(kGbaEeprom4kBytes);
     std::vector<uint8_t> wide(kGbaEeprom64kBytes);
-    if (readGbaEeprom4k(0, narrow.data(), kGbaEeprom4kBytes) !=
-            static_cast<int>(kGbaEeprom4kBytes) ||
-        readGbaEeprom64k(0, wide.data(), kGbaEeprom64kBytes) !=
-            static_cast<int>(kGbaEeprom64kBytes))
+    if (readGbaEepromPair(narrow.data(), wide.data()) == 0)
         return EepromReading::Failed;
     switch (decodeGbaEepromReads(narrow.data(), wide.data())) {
     case GbaEepromAnswer::Eeprom4k:
@@ -162,9 +144,9 @@ private:
         case EepromReading::Failed:
             return failed(measured);
         case EepromReading::Eeprom4k:
-            return found(measured, RamEeprom, QStringLiteral("EEPROM"), kGbaEeprom4kBytes);
+            return found(measured, GbaSaveEeprom, QStringLiteral("EEPROM"), kGbaEeprom4kBytes);
         case EepromReading::Eeprom64k:
-            return found(measured, RamEeprom, QStringLiteral("EEPROM"), kGbaEeprom64kBytes);
+            return found(measured, GbaSaveEeprom, QStringLiteral("EEPROM"), kGbaEeprom64kBytes);
         case EepromReading::Inconsistent:
             // Something answers there; a write meant for SRAM or flash is
             // not worth the risk.
@@ -208,7 +190,7 @@ private:
             return failed(measured);
         if (after == flipped) {
             const bool small = mirror == first && mirrorAfter == flipped;
-            return found(measured, RamSram, QStringLiteral("SRAM"),
+            return found(measured, GbaSaveSram, QStringLiteral("SRAM"),
                          small ? kSramSmall : kSramLarge);
         }
         if (after != first)
@@ -223,18 +205,14 @@ private:
     // and leaves the mode on 0xF0. Never sent to SRAM, which would store it.
     bool probeFlash(GbaMeasurement &measured) {
         uint8_t array[2] = {};
-        if (readGbaSram(0, array, 2) != 2)
+        if (readGbaSaveBytes(0, array, 2) == 0)
             return failed(measured);
         uint8_t id[2] = {};
-        const bool asked = writeSaveByte(kFlashUnlockA, 0xAA) &&
-                           writeSaveByte(kFlashUnlockB, 0x55) &&
-                           writeSaveByte(kFlashUnlockA, 0x90) && readGbaSram(0, id, 2) == 2;
+        const bool asked = readGbaFlashId(id) != 0;
         // Leave identification even when the question got lost half-way: a
         // chip left in it would hand its ID to the next save backup.
         uint8_t back[2] = {static_cast<uint8_t>(~array[0]), static_cast<uint8_t>(~array[1])};
-        const bool left = writeSaveByte(kFlashUnlockA, 0xAA) &&
-                          writeSaveByte(kFlashUnlockB, 0x55) &&
-                          writeSaveByte(kFlashUnlockA, 0xF0) && readGbaSram(0, back, 2) == 2;
+        const bool left = leaveGbaFlashId(back) != 0;
         if (!left || back[0] != array[0] || back[1] != array[1]) {
             log_(QCoreApplication::translate(
                 "MainTab", "Warning: the FLASH chip may still be in its identification mode; "
@@ -246,9 +224,9 @@ private:
             return failed(measured);
         const uint32_t size = gbaFlashSizeForId(id[0], id[1]);
         if (size != 0)
-            return found(measured, RamFlash, QStringLiteral("FLASH"), size);
+            return found(measured, GbaSaveFlash, QStringLiteral("FLASH"), size);
         if (id[0] != array[0] || id[1] != array[1]) {
-            measured.ramType = RamFlash;
+            measured.ramType = GbaSaveFlash;
             return notCertain(QCoreApplication::translate(
                                   "MainTab", "Save type measured: FLASH, size not certain (chip "
                                              "ID %1 %2); choose 64 KB or 128 KB by hand.")
@@ -288,7 +266,7 @@ GbaMeasurement measureGbaByReading(const Log &log) {
         break;
     case EepromReading::Eeprom4k:
     case EepromReading::Eeprom64k:
-        measured.ramType = RamEeprom;
+        measured.ramType = GbaSaveEeprom;
         measured.ramSize =
             eeprom == EepromReading::Eeprom4k ? kGbaEeprom4kBytes : kGbaEeprom64kBytes;
         log(QCoreApplication::translate("MainTab", "Save type measured: EEPROM %1; choose EEP and "

@@ -12,7 +12,7 @@
 
 struct GbaMeasurement {
     uint32_t romSize = 0; // bytes; 0: not measured
-    int ramType = -1;     // GbaRamTypeTable value; -1: not found with certainty
+    int ramType = -1;     // GbaSaveType; -1: not found with certainty
     uint32_t ramSize = 0; // bytes; 0: not found with certainty
     // A step could not read what it needed (the board failed a transfer).
     bool failed = false;

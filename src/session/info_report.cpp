@@ -1,6 +1,7 @@
 #include "session/info_report.h"
 
 #include "device/bus_access.h"
+#include "device/cart_queries.h"
 #include "device/device_link.h"
 #include "session/follow_info.h"
 
@@ -24,17 +25,15 @@ QString fieldText(const void *field, size_t size) {
     return QString::fromUtf8(bytes, static_cast<int>(length));
 }
 
-// Switches the bus to one system and reads the header through the slot the
-// switch installs; only a full read counts. false, after the line that says
-// which step failed, when either does.
-bool readHeaderIn(int (*enterMode)(), BusTransfer BusAccessTable::*slot, uint8_t *header,
-                  const std::function<void(const QString &)> &log) {
-    if (enterMode() == 0) {
+// Switches the bus to one system and reads the header; only a full read
+// counts. false, after the line that says which step failed, when either
+// does.
+bool readHeaderIn(bool gba, uint8_t *header, const std::function<void(const QString &)> &log) {
+    if ((gba ? enterGbaMode() : enterGbMode()) == 0) {
         log(QCoreApplication::translate("MainTab", "Initialize device error."));
         return false;
     }
-    const BusTransfer read = busAccess().*slot;
-    if (read == nullptr || read(0, header, kHeaderReadSize) != static_cast<int>(kHeaderReadSize)) {
+    if (readCartridgeStart(gba, header, kHeaderReadSize) != static_cast<int>(kHeaderReadSize)) {
         log(QCoreApplication::translate("MainTab", "Read ROM error."));
         return false;
     }
@@ -51,10 +50,10 @@ void reportLostBoard(const std::function<void(const QString &)> &log) {
 // The panel preselects a controller's row from a fixed table; for two
 // cartridge types that row's script dumps wrong data without any error. The
 // line names the script that reads them, so the user can choose it.
-void reportReadingMapper(GbController controller, const std::function<void(const QString &)> &log) {
-    const MapperEntry &preset = MapperTable[mapperValueFor(controller)];
-    const MapperEntry &reads = MapperTable[mapperReadingValueFor(controller)];
-    if (preset.value == reads.value)
+void reportReadingMapper(const GbCartType &type, const std::function<void(const QString &)> &log) {
+    const MapperEntry &preset = *mapperNamed(type.panelMapper);
+    const MapperEntry &reads = *mapperNamed(type.readingMapper);
+    if (&preset == &reads)
         return;
     log(QCoreApplication::translate("MainTab",
                                     "Warning: this cartridge type is read by the %1 script (%2), "
@@ -89,7 +88,7 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
         fieldText(link.deviceFirmware, sizeof link.deviceFirmware));
     log(QCoreApplication::translate("MainTab", "\r\n"));
 
-    if (!readHeaderIn(enterGbMode, &BusAccessTable::gbRead, header, log)) {
+    if (!readHeaderIn(false, header, log)) {
         reportLostBoard(log);
         return found;
     }
@@ -110,14 +109,14 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
             log(QCoreApplication::translate("MainTab", "Warning: the header's RAM size (%1) is not "
                                                        "offered; choose the RAM size by hand.")
                     .arg(gb.ramSizeProblem));
-        reportReadingMapper(gb.controller, log);
+        reportReadingMapper(gb.type, log);
         log(kSeparator);
         found.kind = InfoFindings::GbCartridge;
         applyFindings(found);
         return found;
     }
 
-    if (!readHeaderIn(enterGbaMode, &BusAccessTable::gbaRomRead, header, log)) {
+    if (!readHeaderIn(true, header, log)) {
         reportLostBoard(log);
         return found;
     }

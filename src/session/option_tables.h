@@ -3,7 +3,10 @@
 // layer ever parses a label.
 #pragma once
 
+#include "cart/gba_save_type.h"
+
 #include <cstddef>
+#include <string_view>
 
 enum SysType : int {
     SysGb = 0,  // GB/GBC
@@ -28,23 +31,35 @@ inline constexpr OptionRow SystemTable[] = {
     {1, 1, "GBA"},
 };
 
-// Values of the memory-controller list, one per mapper script.
-enum MapperValue : int {
-    MapperNone = 0,
-    MapperMbc1 = 1,
-    MapperMbc2 = 2,
-    MapperMbc3 = 3,
-    MapperMbc5 = 4,
-    MapperMbc7 = 5,
-    MapperTama5 = 6,
+// One row per mapper script. Elsewhere a row is found by its label (the
+// cartridge type table, kavo-cli's --mbc) or by its value (the panel's
+// choice), never by its position.
+inline constexpr MapperEntry MapperTable[] = {
+    {0, 0, "NONE", "gb_mbc0.nut"},   {1, 1, "MBC1", "gb_mbc1.nut"}, {2, 2, "MBC2", "gb_mbc2.nut"},
+    {3, 3, "MBC3", "gb_mbc3.nut"},   {4, 4, "MBC5", "gb_mbc5.nut"}, {5, 5, "MBC7", "gb_mbc7.nut"},
+    {6, 6, "TAMA5", "gb_tama5.nut"},
 };
 
-inline constexpr MapperEntry MapperTable[] = {
-    {0, MapperNone, "NONE", "gb_mbc0.nut"},    {1, MapperMbc1, "MBC1", "gb_mbc1.nut"},
-    {2, MapperMbc2, "MBC2", "gb_mbc2.nut"},    {3, MapperMbc3, "MBC3", "gb_mbc3.nut"},
-    {4, MapperMbc5, "MBC5", "gb_mbc5.nut"},    {5, MapperMbc7, "MBC7", "gb_mbc7.nut"},
-    {6, MapperTama5, "TAMA5", "gb_tama5.nut"},
-};
+// The row with this label, exactly as the list shows it; null when none.
+constexpr const MapperEntry *mapperNamed(std::string_view label) {
+    for (const MapperEntry &entry : MapperTable) {
+        if (label == entry.label)
+            return &entry;
+    }
+    return nullptr;
+}
+
+// The row that carries value; null when none.
+constexpr const MapperEntry *mapperWithValue(int value) {
+    for (const MapperEntry &entry : MapperTable) {
+        if (entry.value == value)
+            return &entry;
+    }
+    return nullptr;
+}
+
+// What the list shows at start and after every switch to GB/GBC.
+inline constexpr const MapperEntry &kPresetMapper = *mapperNamed("MBC5");
 
 inline constexpr OptionRow GbRomSizeTable[] = {
     {0, 32768, "256 Kbit"},  {1, 65536, "512 Kbit"},  {2, 131072, "1 Mbit"},
@@ -65,9 +80,9 @@ inline constexpr OptionRow GbaRomSizeTable[] = {
 };
 
 inline constexpr OptionRow GbaRamTypeTable[] = {
-    {0, 0, "SRAM"},
-    {1, 1, "FLASH"},
-    {2, 2, "EEP"},
+    {0, GbaSaveSram, "SRAM"},
+    {1, GbaSaveFlash, "FLASH"},
+    {2, GbaSaveEeprom, "EEP"},
 };
 
 // The save size box shows two consecutive rows of this table, starting at the
@@ -81,11 +96,11 @@ inline constexpr OptionRow GbaRamSizeTable[] = {
 // EEPROM 512 B/8 K; -1 for a type that has none.
 constexpr int gbaRamFirstRowFor(int ramType) {
     switch (ramType) {
-    case 0:
+    case GbaSaveSram:
         return 3;
-    case 1:
+    case GbaSaveFlash:
         return 4;
-    case 2:
+    case GbaSaveEeprom:
         return 1;
     default:
         return -1;

@@ -19,7 +19,7 @@ template <typename Row, std::size_t N> bool validRow(const Row (&)[N], int index
 void PanelChoices::selectSysType(int type) {
     sysType = type;
     if (type == SysGb) {
-        mbcType = MapperTable[4].value;
+        mbcType = kPresetMapper.value;
         gbRomSize = GbRomSizeTable[0].value;
         gbRamSize = GbRamSizeTable[0].value;
     } else if (type == SysGba) {

@@ -7,7 +7,7 @@
 
 struct PanelChoices {
     int sysType = SysGb;
-    int mbcType = 4; // MBC5
+    int mbcType = kPresetMapper.value;
     int gbRomSize = GbRomSizeTable[0].value;
     int gbRamSize = GbRamSizeTable[0].value;
     int gbaRomSize = GbaRomSizeTable[0].value;

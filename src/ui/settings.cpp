@@ -154,8 +154,8 @@ void Settings::updateItems(int type) {
         label2->setText(tr("ROM SIZE:"));
         label3->setText(tr("RAM SIZE:"));
         fillBox(itemBox1, MapperTable);
-        itemBox1->setCurrentIndex(4);
-        setItem1ByValue(4);
+        itemBox1->setCurrentIndex(kPresetMapper.row);
+        setItem1ByValue(kPresetMapper.value);
         fillBox(itemBox2, GbRomSizeTable);
         itemBox2->setCurrentIndex(0);
         fillBox(itemBox3, GbRamSizeTable);

@@ -4,13 +4,14 @@
 
 #include "cart/dump_check.h"
 #include "device/bus_access.h"
+#include "device/cart_queries.h"
 #include "device/device_link.h"
-#include "device/write_cipher.h"
 #include "files/output_file.h"
 #include "script/operation_table.h"
 #include "script/runner.h"
 #include "worker/digest_thread.h"
 #include "worker/save_clock.h"
+#include "worker/save_mode.h"
 #include "worker/save_vault.h"
 #include "worker/write_journal.h"
 
@@ -48,17 +49,6 @@ bool enterBusMode(FamicomThread *worker, const OperationRow &row) {
         return true;
     }
     return enterGbMode() != 0;
-}
-
-// Flash chunk heads are enciphered under the board's key. Without the key
-// the chip would be programmed with data the board deciphers into garbage.
-bool fetchWriteKey() {
-    uint8_t block[16] = {};
-    if (requestWriteKey(block, sizeof block) == 0) {
-        return false;
-    }
-    setWriteKey(block);
-    return true;
 }
 
 // A file larger than the chip would wrap round and be programmed over
@@ -267,7 +257,10 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     }
     const qint64 wanted = std::max<qint64>(bufferSize(worker, row), 0);
     const int size = wanted <= kLargestImage ? static_cast<int>(wanted) : 0;
-    if (row.sizedByInputFile() && !fetchWriteKey()) {
+    // Flash chunk heads are enciphered under the board's key. Without the
+    // key the chip would be programmed with data the board deciphers into
+    // garbage.
+    if (row.sizedByInputFile() && loadWriteKey() == 0) {
         emit worker->log(FamicomThread::tr("Initialize device error."));
         reportLostBoard(worker);
         return false;

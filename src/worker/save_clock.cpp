@@ -1,7 +1,8 @@
 #include "worker/save_clock.h"
 
 #include "cart/gb_clock.h"
-#include "device/bus_access.h"
+#include "cart/gb_header.h"
+#include "device/cart_queries.h"
 #include "worker/famicom_thread.h"
 
 #include <QDateTime>
@@ -11,16 +12,16 @@
 
 namespace {
 
-constexpr uint32_t kCartTypeAddress = 0x0147;
-
 // Read from the cartridge itself, so that the clock comes along whichever
-// way the settings were chosen. Only MBC3 types carry a clock, and MBC3
-// always shows bank 0 at the header.
+// way the settings were chosen. The trailer holds the MBC3's registers, and
+// MBC3 always shows bank 0 at the header.
 bool cartridgeHasClock() {
-    const BusAccessTable &bus = busAccess();
-    uint8_t type = 0;
-    return bus.gbRead != nullptr && bus.gbRead(kCartTypeAddress, &type, 1) == 1 &&
-           gbTypeHasClock(type);
+    uint8_t code = 0;
+    if (readGbBusByte(kGbCartTypeOffset, code) == 0) {
+        return false;
+    }
+    const GbCartType &type = gbCartType(code);
+    return type.clock && type.controller == GbController::Mbc3;
 }
 
 // The trailer after the RAM image in the input file, if the file is the

@@ -91,11 +91,9 @@ TEST(GbClock, DecodeTakesTheRunningRegistersAndRefusesWhatNoClockHolds) {
     }
 }
 
-TEST(GbClock, TextAndTypes) {
+TEST(GbClock, Text) {
     EXPECT_EQ(gbClockText(clockOf(7, 42, 10, 123, 0)), "day 123, 10:42:07");
     EXPECT_EQ(gbClockText(clockOf(0, 5, 0, 0x2C, 0x41)), "day 300, 00:05:00 (halted)");
-    for (int type = 0; type < 256; ++type)
-        EXPECT_EQ(gbTypeHasClock(static_cast<uint8_t>(type)), type == 0x0F || type == 0x10) << type;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -63,7 +64,7 @@ TEST(GbHeader, CartridgeTypeNamesAndControllers) {
         SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << int(c.code));
         const GbHeaderInfo info = decoded(gbRom(c.code));
         EXPECT_EQ(info.cartTypeName.toStdString(), c.name);
-        EXPECT_EQ(info.controller, c.controller);
+        EXPECT_EQ(info.type.controller, c.controller);
     }
 }
 
@@ -123,13 +124,13 @@ TEST(GbHeader, OneLogoByteOffLeavesTheRecordUntouched) {
         info.cartTypeName = QStringLiteral("kept");
         info.romSize = 7;
         info.ramSize = 9;
-        info.controller = GbController::Mbc3;
+        info.type = gbCartType(0x10);
         EXPECT_FALSE(decodeGbHeader(rom.data(), info));
         EXPECT_EQ(info.title, QStringLiteral("before"));
         EXPECT_EQ(info.cartTypeName, QStringLiteral("kept"));
         EXPECT_EQ(info.romSize, 7u);
         EXPECT_EQ(info.ramSize, 9u);
-        EXPECT_EQ(info.controller, GbController::Mbc3);
+        EXPECT_EQ(info.type.code, 0x10);
     }
 }
 
@@ -138,6 +139,43 @@ TEST(GbHeader, GbaImageIsNotAGbHeader) {
     rom.resize(8192);
     GbHeaderInfo info;
     EXPECT_FALSE(decodeGbHeader(rom.data(), info));
+}
+
+// A row listed twice would never be reached; a row out of order is easy to
+// list twice.
+TEST(GbCartTypes, OneRowPerCodeInCodeOrder) {
+    for (size_t i = 1; i < std::size(kGbCartTypes); ++i)
+        EXPECT_LT(kGbCartTypes[i - 1].code, kGbCartTypes[i].code) << "row " << i;
+    for (const GbCartType &type : kGbCartTypes)
+        EXPECT_EQ(&gbCartType(type.code), &type);
+    EXPECT_EQ(&gbCartType(0x04), &kGbUnlistedCartType);
+}
+
+// The save trailer holds the MBC3's clock registers, and only the MBC3
+// script moves them: the other clocks stay where they are.
+TEST(GbCartTypes, OnlyTheMbc3TimerTypesMoveTheirClock) {
+    for (int code = 0; code < 256; ++code) {
+        const GbCartType &type = gbCartType(static_cast<uint8_t>(code));
+        EXPECT_EQ(type.clock && type.controller == GbController::Mbc3, code == 0x0F || code == 0x10)
+            << code;
+    }
+}
+
+// A header that declares no RAM on a type that has some would make a backup
+// of nothing; types whose save the header does not size (MBC2's inside the
+// controller, MBC7's EEPROM) are no such case.
+TEST(GbHeader, NoRamDeclaredOnATypeWithRamIsAProblem) {
+    struct Case {
+        uint8_t type;
+        bool problem;
+    };
+    const Case cases[] = {{0x03, true},  {0x10, true},  {0x1F, true},  {0xFF, true},
+                          {0x01, false}, {0x06, false}, {0x0F, false}, {0x22, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << int(c.type));
+        const GbHeaderInfo info = decoded(gbRom(c.type, 0x02, 0x00));
+        EXPECT_EQ(!info.ramSizeProblem.isEmpty(), c.problem) << info.ramSizeProblem.toStdString();
+    }
 }
 
 } // namespace

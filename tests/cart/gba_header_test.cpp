@@ -95,7 +95,7 @@ TEST(GbaHeader, EmptyGameCodeMatchesNoRecord) {
     for (const GameDatabase &table : {kSmallTable, builtinGameDatabase()}) {
         GbaHeaderInfo info;
         info.ramSize = 99; // stale values are cleared
-        info.ramType = 2;
+        info.ramType = GbaSaveEeprom;
         EXPECT_TRUE(decodeGbaHeader(rom.data(), info, table));
         expectNoRecord(info);
     }
@@ -193,7 +193,7 @@ TEST(GbaHeader, OneLogoByteOffLeavesTheRecordUntouched) {
         info.title = QStringLiteral("kept");
         info.romSize = 5;
         info.ramSize = 6;
-        info.ramType = 2;
+        info.ramType = GbaSaveEeprom;
         EXPECT_FALSE(decodeGbaHeader(rom.data(), info, kSmallTable));
         EXPECT_EQ(info.title, QStringLiteral("kept"));
         EXPECT_TRUE(info.year.isEmpty());

@@ -83,26 +83,3 @@ TEST_F(BusModes, SaveModesAndFlashVariantsSwapSlots) {
     EXPECT_EQ(busAccess().gbFlashWrite, &writeGbFlash);
     EXPECT_FALSE(hasCommandFile()) << "slot swaps send nothing";
 }
-
-TEST(SaveModeFor, MapsTypeAndSize) {
-    struct Case {
-        int type;
-        uint32_t size;
-        int mode;
-    };
-    const Case cases[] = {
-        {0, 32768, SaveSram},
-        {0, 0, SaveSram},
-        {1, 65536, SaveFlash64k},
-        {1, 131072, SaveFlash128k},
-        {1, 32768, -1},
-        {2, 512, SaveEeprom4k},
-        {2, 8192, SaveEeprom64k},
-        {2, 65536, -1},
-        {3, 512, -1},
-        {-1, 512, -1},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(saveModeFor(c.type, c.size), c.mode) << c.type << "/" << c.size;
-    }
-}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,33 +23,38 @@ InfoFindings gbFindings(uint8_t cartType, uint8_t romCode, uint8_t ramCode) {
     return found;
 }
 
+// The memory-controller list's label for a chosen value.
+std::string mapperLabel(int value) {
+    const MapperEntry *entry = mapperWithValue(value);
+    return entry != nullptr ? entry->label : "(no row)";
+}
+
 // Choices a user left elsewhere, so that every field Info sets shows a change.
 PanelChoices leftOnGba() {
     PanelChoices choices;
     choices.selectSysType(SysGba);
-    choices.mbcType = MapperMbc7;
+    choices.mbcType = mapperNamed("MBC7")->value;
     return choices;
 }
 
 struct MapperCase {
     uint8_t cartType;
-    int mapper;
+    const char *mapper;
 };
 
 TEST(FollowInfo, GbTypeCodeChoosesTheMapperScript) {
     const MapperCase cases[] = {
-        {0x00, MapperNone}, {0x03, MapperMbc1}, {0x06, MapperMbc2},  {0x09, MapperNone},
-        {0x0D, MapperNone}, {0x10, MapperMbc3}, {0x15, MapperMbc5},  {0x1B, MapperMbc5},
-        {0x1E, MapperMbc5}, {0x1F, MapperMbc5}, {0x22, MapperMbc7},  {0x56, MapperMbc5},
-        {0xFD, MapperMbc5}, {0xFE, MapperMbc5}, {0xFF, MapperTama5}, {0x04, MapperMbc5},
-        {0xFB, MapperMbc5},
+        {0x00, "NONE"}, {0x03, "MBC1"}, {0x06, "MBC2"}, {0x09, "NONE"}, {0x0D, "NONE"},
+        {0x10, "MBC3"}, {0x15, "MBC5"}, {0x1B, "MBC5"}, {0x1E, "MBC5"}, {0x1F, "MBC5"},
+        {0x22, "MBC7"}, {0x56, "MBC5"}, {0xFD, "MBC5"}, {0xFE, "MBC5"}, {0xFF, "TAMA5"},
+        {0x04, "MBC5"}, {0xFB, "MBC5"},
     };
     for (const MapperCase &c : cases) {
         SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << int(c.cartType));
         PanelChoices choices = leftOnGba();
         followInfoFindings(choices, gbFindings(c.cartType, 0x00, 0x00));
         EXPECT_EQ(choices.sysType, SysGb);
-        EXPECT_EQ(choices.mbcType, c.mapper);
+        EXPECT_EQ(mapperLabel(choices.mbcType), c.mapper);
     }
 }
 
@@ -79,7 +85,7 @@ TEST(FollowInfo, GbaFindingsSetSystemSizesAndSaveType) {
     InfoFindings found;
     found.kind = InfoFindings::GbaCartridge;
     found.gba.romSize = 16777216;
-    found.gba.ramType = 1; // FLASH
+    found.gba.ramType = GbaSaveFlash;
     found.gba.ramSize = 131072;
     PanelChoices choices;
     followInfoFindings(choices, found);
@@ -135,23 +141,23 @@ TEST(FollowInfo, MeasuredGbaFindingsSetOnlyKavoCliChoices) {
 TEST(FollowInfo, KavoCliTakesTheScriptThatReadsTheCartridge) {
     const struct {
         uint8_t cartType;
-        int preset;
-        int reads;
+        const char *preset;
+        const char *reads;
     } cases[] = {
-        {0xFD, MapperMbc5, MapperTama5}, // TAMA5
-        {0xFF, MapperTama5, MapperMbc5}, // HuC1
-        {0x1B, MapperMbc5, MapperMbc5},  {0x03, MapperMbc1, MapperMbc1},
-        {0x10, MapperMbc3, MapperMbc3},  {0xFE, MapperMbc5, MapperMbc5},
+        {0xFD, "MBC5", "TAMA5"}, // TAMA5
+        {0xFF, "TAMA5", "MBC5"}, // HuC1
+        {0x1B, "MBC5", "MBC5"},  {0x03, "MBC1", "MBC1"},
+        {0x10, "MBC3", "MBC3"},  {0xFE, "MBC5", "MBC5"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << int(c.cartType));
         const InfoFindings found = gbFindings(c.cartType, 0x02, 0x03);
         PanelChoices panel = leftOnGba();
         followInfoFindings(panel, found);
-        EXPECT_EQ(panel.mbcType, c.preset);
+        EXPECT_EQ(mapperLabel(panel.mbcType), c.preset);
         PanelChoices cli = leftOnGba();
         followInfoForRun(cli, found);
-        EXPECT_EQ(cli.mbcType, c.reads);
+        EXPECT_EQ(mapperLabel(cli.mbcType), c.reads);
         EXPECT_EQ(cli.gbRomSize, 131072);
         EXPECT_EQ(cli.gbRamSize, 32768);
     }
@@ -161,7 +167,7 @@ TEST(FollowInfo, NothingFoundLeavesTheChoices) {
     PanelChoices choices = leftOnGba();
     followInfoFindings(choices, InfoFindings{});
     EXPECT_EQ(choices.sysType, SysGba);
-    EXPECT_EQ(choices.mbcType, MapperMbc7);
+    EXPECT_EQ(mapperLabel(choices.mbcType), "MBC7");
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // where the ROM ends, which EEPROM answered, which flash chip identified
 // itself.
 #include "byte_pattern.h"
-#include "cart/gba_measure.h"
+#include "cart/gba_bus_reads.h"
 #include "cart_builder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "cart/gba_measure.h"
+#include "cart/gba_bus_reads.h"
 
 #include <algorithm>
 #include <cstring>
