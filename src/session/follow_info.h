@@ -8,7 +8,7 @@
 // Every mapper a cartridge type row names is a row of the memory-controller
 // list: a row that named another would leave Info nothing to select.
 constexpr bool namesOfferedMappers(const GbCartType &type) {
-    return mapperNamed(type.panelMapper) != nullptr && mapperNamed(type.readingMapper) != nullptr;
+    return hasMapperNamed(type.panelMapper) && hasMapperNamed(type.readingMapper);
 }
 constexpr bool everyCartTypeNamesOfferedMappers() {
     for (const GbCartType &type : kGbCartTypes) {

@@ -6,6 +6,7 @@
 #include "cart/gba_save_type.h"
 
 #include <cstddef>
+#include <iterator>
 #include <string_view>
 
 enum SysType : int {
@@ -58,8 +59,26 @@ constexpr const MapperEntry *mapperWithValue(int value) {
     return nullptr;
 }
 
+// Whether a row has this label. Compares no pointers, so that it stays a
+// constant expression in builds that check every pointer (the sanitizers).
+constexpr bool hasMapperNamed(std::string_view label) {
+    for (const MapperEntry &entry : MapperTable) {
+        if (label == entry.label)
+            return true;
+    }
+    return false;
+}
+
+// The position of the row with this label; the list's length when none.
+constexpr size_t mapperIndexNamed(std::string_view label) {
+    size_t index = 0;
+    while (index < std::size(MapperTable) && label != MapperTable[index].label)
+        ++index;
+    return index;
+}
+
 // What the list shows at start and after every switch to GB/GBC.
-inline constexpr const MapperEntry &kPresetMapper = *mapperNamed("MBC5");
+inline constexpr const MapperEntry &kPresetMapper = MapperTable[mapperIndexNamed("MBC5")];
 
 inline constexpr OptionRow GbRomSizeTable[] = {
     {0, 32768, "256 Kbit"},  {1, 65536, "512 Kbit"},  {2, 131072, "1 Mbit"},
