@@ -51,8 +51,10 @@ void stopHook(HSQUIRRELVM vm, SQInteger type, const SQChar *, SQInteger, const S
 // VMs a stop left mid-call. The engine's close checks that every object was
 // released, which the unwinding skipped for the references its frames held;
 // such a VM is kept instead, never used again. One per stopped run.
+// Never destroyed: the engines stay reachable to the end of the process
+// rather than becoming a leak once static destructors have run.
 std::mutex abandonedLock;
-std::vector<HSQUIRRELVM> abandonedVms;
+std::vector<HSQUIRRELVM> &abandonedVms = *new std::vector<HSQUIRRELVM>;
 
 } // namespace
 
