@@ -992,8 +992,8 @@ TEST_F(Cli, InterruptStopsTheRunWhereItsDataAllowAndASecondEndsTheProcess) {
          {"dump-rom", QString::fromStdString(out), "--system", "gba", "--rom-size", "33554432"},
          "Reading data from ROM to file:",
          1,
-         {"Start dump rom...", "Stopped on request: the read ended early; no file was written.",
-          failure, kRule}},
+         // The request may land before the script's first line.
+         {"Stopped on request: the read ended early; no file was written.", failure, kRule}},
         {"save read",
          {"--gba", gbaRom, "--save-type", "flash128", "--save", cartSave, "--usb", "full"},
          {"read-save", QString::fromStdString(path("new.sav")), "--system", "gba", "--save-type",
