@@ -8,7 +8,6 @@
 #include "cli/operation_commands.h"
 #include "cli/picture_commands.h"
 #include "cli/terminal_progress.h"
-#include "device/device_link.h"
 #include "session/board_hold.h"
 #include "session/cartridge_name.h"
 #include "session/commands.h"
