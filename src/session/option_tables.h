@@ -41,13 +41,24 @@ inline constexpr MapperEntry MapperTable[] = {
     {6, 6, "TAMA5", "gb_tama5.nut"},
 };
 
-// The row with this label, exactly as the list shows it; null when none.
+// The position of the row with this label, exactly as the list shows it;
+// the list's length when none. Compares no pointers, so that the checks
+// built on it stay constant expressions in builds that check every pointer
+// (the sanitizers).
+constexpr size_t mapperIndexNamed(std::string_view label) {
+    size_t index = 0;
+    while (index < std::size(MapperTable) && label != MapperTable[index].label)
+        ++index;
+    return index;
+}
+
+constexpr bool hasMapperNamed(std::string_view label) {
+    return mapperIndexNamed(label) < std::size(MapperTable);
+}
+
+// The row with this label; null when none.
 constexpr const MapperEntry *mapperNamed(std::string_view label) {
-    for (const MapperEntry &entry : MapperTable) {
-        if (label == entry.label)
-            return &entry;
-    }
-    return nullptr;
+    return hasMapperNamed(label) ? &MapperTable[mapperIndexNamed(label)] : nullptr;
 }
 
 // The row that carries value; null when none.
@@ -57,24 +68,6 @@ constexpr const MapperEntry *mapperWithValue(int value) {
             return &entry;
     }
     return nullptr;
-}
-
-// Whether a row has this label. Compares no pointers, so that it stays a
-// constant expression in builds that check every pointer (the sanitizers).
-constexpr bool hasMapperNamed(std::string_view label) {
-    for (const MapperEntry &entry : MapperTable) {
-        if (label == entry.label)
-            return true;
-    }
-    return false;
-}
-
-// The position of the row with this label; the list's length when none.
-constexpr size_t mapperIndexNamed(std::string_view label) {
-    size_t index = 0;
-    while (index < std::size(MapperTable) && label != MapperTable[index].label)
-        ++index;
-    return index;
 }
 
 // What the list shows at start and after every switch to GB/GBC.
