@@ -107,7 +107,7 @@ TEST_F(BoardClaim, ASecondProgramIsTurnedAwayBeforeItSendsAnything) {
           board.drivesEntry('E'), "Reading data from ROM to file:");
     // Held still with the board claimed, so that no frame of its own can
     // be taken for the second program's.
-    ::kill(static_cast<pid_t>(first.processId()), SIGSTOP);
+    ASSERT_TRUE(testsupport::stopProcess(first.processId()));
     const int framesBefore = framesIn(log);
     ASSERT_GT(framesBefore, 0);
     const QString refusal = QString("The dump board is in use by kavo-cli (process %1); try "
@@ -259,7 +259,17 @@ TEST_F(BoardClaim, AKilledSaveWriteIsNamedUntilTheSaveIsWrittenAgain) {
     EXPECT_TRUE(journal().isEmpty()) << journal().join(' ').toStdString();
     const CliResult quiet = runCli({"info"}, board.drivesEntry());
     EXPECT_FALSE(quiet.out.contains("Unfinished write")) << describe(quiet);
-    EXPECT_EQ(board.unmount(), "");
+    // A kill between writing a command and syncing it leaves the board data
+    // it never saw: the kill's doing, and only once; every later run synced.
+    const std::string output = board.boardOutput();
+    size_t dropped = 0;
+    for (size_t at = output.find("never synced"); at != std::string::npos;
+         at = output.find("never synced", at + 1))
+        ++dropped;
+    EXPECT_LE(dropped, 1u) << output;
+    const std::string unmounted = board.unmount();
+    EXPECT_TRUE(unmounted.empty() || unmounted.find("never synced") != std::string::npos)
+        << unmounted;
     EXPECT_EQ(testcart::readFile(path("board.sav")), old);
 }
 

@@ -4,13 +4,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <fstream>
 #include <string>
+#include <sys/types.h>
 
 namespace testsupport {
 
@@ -55,6 +60,36 @@ inline bool readUntil(QProcess &process, QByteArray &seen, const QString &text, 
         seen += process.readAllStandardOutput();
     }
     return seen.contains(wanted);
+}
+
+// Stops the process with SIGSTOP and returns once every one of its threads
+// has stopped: a thread inside a write or sync to the board is only stopped
+// after the board has carried the command out, so whatever the board logs
+// later is not the stopped process's. False when that did not happen within
+// timeoutMs.
+inline bool stopProcess(qint64 pid, int timeoutMs = 10000) {
+    ::kill(static_cast<pid_t>(pid), SIGSTOP);
+    QElapsedTimer waited;
+    waited.start();
+    const QString tasks = QString("/proc/%1/task").arg(pid);
+    do {
+        bool allStopped = true;
+        for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            std::ifstream stat((tasks + "/" + task + "/stat").toStdString());
+            std::string text((std::istreambuf_iterator<char>(stat)),
+                             std::istreambuf_iterator<char>());
+            // "pid (name) S ...": the state follows the last parenthesis.
+            const size_t close = text.rfind(')');
+            const char state = close != std::string::npos && close + 2 < text.size()
+                                   ? text[close + 2]
+                                   : '?';
+            allStopped = allStopped && (state == 'T' || state == 't');
+        }
+        if (allStopped)
+            return true;
+        QThread::msleep(5);
+    } while (waited.elapsed() < timeoutMs);
+    return false;
 }
 
 inline CliResult runCliProcess(const QString &program, const QStringList &arguments,
