@@ -190,6 +190,9 @@ int runOperation(QCoreApplication &app, const CliRequest &request, const Command
     // Claimed for the whole run, before the first command is sent: by Info
     // here, or by the preparation.
     FamicomThread worker;
+    // A GBA flash save, and many a GB flash chip, erases in well under a
+    // second: one early one-byte read costs less than the full second.
+    worker.firstErasePoll = std::chrono::milliseconds(100);
     BoardHold &hold = worker.boardHold;
     bool refused = false;
     const auto holdBoard = [&hold, &refused, &out] {

@@ -121,6 +121,10 @@ struct OperationContext {
     int64_t linesSinceTransfer = 0;
     OperationReport *report = nullptr;
     WaitClock clock = systemWaitClock();
+    // How long after an erase started the erase wait first looks; then it
+    // looks once a second. The window waits the full second even for a
+    // blank chip.
+    std::chrono::milliseconds firstErasePoll{1000};
 
     bool cancelled() const { return cancelRequested && cancelRequested(); }
     bool stopping() const { return stopRequested && stopRequested(); }

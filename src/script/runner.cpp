@@ -66,15 +66,17 @@ enum class EraseTarget { GbRom, GbaSave };
 constexpr auto kSlowEraseNotice = std::chrono::seconds(30);
 
 // A chip erase gives no completion signal: the only sign is that the first
-// byte reads 0xFF. Polls once a second until it does, or the user cancels,
+// byte reads 0xFF. Polls (the first time after firstErasePoll, then once a
+// second) until it does, or the user cancels,
 // or a front end asks the run to stop.
 // A poll the board does not answer ends the wait as a failure: with the
 // board gone it would otherwise read "not yet" forever.
 bool pollUntilErased(OperationContext *context, EraseTarget target) {
     const auto start = context->clock.now();
     bool noticed = false;
-    for (;;) {
-        context->clock.sleep(std::chrono::seconds(1));
+    for (std::chrono::milliseconds pause = context->firstErasePoll;;
+         pause = std::chrono::seconds(1)) {
+        context->clock.sleep(pause);
         uint8_t probe[10] = {};
         const bool answered = target == EraseTarget::GbRom
                                   ? busAccess().gbRead(0, probe, 1) == 1

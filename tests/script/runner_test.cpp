@@ -487,6 +487,20 @@ TEST_P(EraseWaitTest, PollsOnceASecondUntilTheChipReadsBlank) {
     EXPECT_EQ(clock.sleeps(), 3);
     EXPECT_EQ(clock.elapsed(), std::chrono::seconds(3));
     EXPECT_TRUE(log.lines().contains("Erase flash chip finish."));
+
+    // kavo-cli looks first after 100 ms, then once a second.
+    log.clear();
+    setChip(0x00);
+    clock = SteppedClock();
+    context.clock = clock.clock();
+    context.firstErasePoll = std::chrono::milliseconds(100);
+    clock.onSleep = [this](int sleeps) {
+        if (sleeps == 3)
+            setChip(0xFF);
+    };
+    EXPECT_TRUE(runWith(GetParam(), kEchoScript));
+    EXPECT_EQ(clock.sleeps(), 3);
+    EXPECT_EQ(clock.elapsed(), std::chrono::milliseconds(2100));
 }
 
 // Cancel ends the wait with no further runner line; a front end's stop

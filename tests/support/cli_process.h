@@ -80,9 +80,8 @@ inline bool stopProcess(qint64 pid, int timeoutMs = 10000) {
                              std::istreambuf_iterator<char>());
             // "pid (name) S ...": the state follows the last parenthesis.
             const size_t close = text.rfind(')');
-            const char state = close != std::string::npos && close + 2 < text.size()
-                                   ? text[close + 2]
-                                   : '?';
+            const char state =
+                close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
             allStopped = allStopped && (state == 'T' || state == 't');
         }
         if (allStopped)
