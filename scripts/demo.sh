@@ -10,6 +10,7 @@
 #   scripts/demo.sh                      window (or headless without a display)
 #   scripts/demo.sh --headless           headless even with a display
 #   scripts/demo.sh --screenshot FILE [--language jpn|chs] [--cart gb|gba-picture]
+#                   [--scene swapped|rom-size|flaky]
 #                                        the window after Info and Dump, drawn on
 #                                        a virtual display and saved as FILE;
 #                                        --language draws it translated (with a
@@ -17,7 +18,15 @@
 #                                        gba-picture dumps the tests' GBA ROM
 #                                        that draws a gradient, so the boot
 #                                        preview beside the window shows a
-#                                        picture
+#                                        picture. --scene draws what the window
+#                                        says when the cartridge is not what the
+#                                        panel holds: swapped (Info, then another
+#                                        cartridge is put in and Write RAM
+#                                        pressed), rom-size (Info, then 32 KiB
+#                                        chosen by hand before Dump) or flaky
+#                                        (one bank of the cartridge reads wrong
+#                                        once: the second read of the dump
+#                                        differs)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/virtual-display.sh
@@ -25,7 +34,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KAVO_BUILD_DIR:-$top/build}
 
 usage() {
-    echo "usage: scripts/demo.sh [--headless | --screenshot FILE [--language jpn|chs] [--cart gb|gba-picture]]" >&2
+    echo "usage: scripts/demo.sh [--headless | --screenshot FILE [--language jpn|chs] [--cart gb|gba-picture] [--scene swapped|rom-size|flaky]]" >&2
     exit 2
 }
 
@@ -33,6 +42,7 @@ mode=window
 shot=""
 language=""
 cart=gb
+scene=""
 case "${1:-}" in
 --headless) mode=headless ;;
 --screenshot)
@@ -49,6 +59,10 @@ case "${1:-}" in
         --cart)
             cart=${2:-}
             case $cart in gb | gba-picture) ;; *) usage ;; esac
+            ;;
+        --scene)
+            scene=${2:-}
+            case $scene in swapped | rom-size | flaky) ;; *) usage ;; esac
             ;;
         *) usage ;;
         esac
@@ -102,21 +116,33 @@ else
     slot=(--gb "$sample" --save "$work/sample.sav")
 fi
 
+case $scene in
+flaky) slot+=(--flaky-bank 5:1) ;;
+esac
+
 # Like a real board, it acts only on commands that were pushed past the page
 # cache (--require-sync).
-"$build/bin/kavo-board" "$board_dir" -f --require-sync "${slot[@]}" >"$work/board.log" 2>&1 &
-board_pid=$!
-for _ in $(seq 100); do
-    [ -e "$board_dir/CMD.CMD" ] && break
-    kill -0 "$board_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if [ ! -e "$board_dir/CMD.CMD" ]; then
-    echo "demo.sh: the emulated board did not come up:" >&2
-    cat "$work/board.log" >&2
-    exit 1
-fi
-cat "$work/board.log"
+mount_board() {
+    "$build/bin/kavo-board" "$board_dir" -f --require-sync "$@" >"$work/board.log" 2>&1 &
+    board_pid=$!
+    for _ in $(seq 100); do
+        [ -e "$board_dir/CMD.CMD" ] && break
+        kill -0 "$board_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ ! -e "$board_dir/CMD.CMD" ]; then
+        echo "demo.sh: the emulated board did not come up:" >&2
+        cat "$work/board.log" >&2
+        exit 1
+    fi
+    cat "$work/board.log"
+}
+unmount_board() {
+    fusermount3 -u "$board_dir" 2>/dev/null || umount "$board_dir"
+    wait "$board_pid" 2>/dev/null || true
+    board_pid=""
+}
+mount_board "${slot[@]}"
 
 # Only the emulated board is looked at, never this machine's own disks.
 export KAVO_DRIVES="E=$board_dir"
@@ -140,6 +166,18 @@ headless)
     ;;
 screenshot)
     window_args=("$work/dump.${sample##*.}")
+    case $scene in
+    swapped)
+        # The cartridge put in after Info: another game, with a save of its own
+        # that the window must leave alone.
+        "$build/bin/kavo-make-cart" gb "$work/other.gb" --title "OTHER GAME"
+        "$build/bin/kavo-make-cart" save "$work/other.sav" --size 32768
+        cp "$work/other.sav" "$work/other-before.sav"
+        head -c 32768 /dev/urandom >"$work/new.sav"
+        window_args=("$work/new.sav" --command write-ram --swap)
+        ;;
+    rom-size) window_args+=(--rom-size 32768) ;;
+    esac
     if [ -n "$language" ]; then
         # A folder of its own holding the one translation: beside the program
         # it would switch every later start of kavo to that language.
@@ -148,9 +186,21 @@ screenshot)
         window_args+=(--translations "$work/lang")
     fi
     start_virtual_display "$work/xvfb.log"
+    mkfifo "$work/window.in"
     DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$build/bin/kavo-demo-window" "${window_args[@]}" \
-        >"$work/window.log" 2>&1 &
+        <"$work/window.in" >"$work/window.log" 2>&1 &
     window_pid=$!
+    exec 3>"$work/window.in"
+    if [ "$scene" = swapped ]; then
+        for _ in $(seq 300); do
+            grep -q '^info done' "$work/window.log" && break
+            kill -0 "$window_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        unmount_board
+        mount_board --gb "$work/other.gb" --save "$work/other.sav"
+        echo go >&3
+    fi
     # The boot preview is made after the dump has ended; "preview" follows
     # "finished ok" once its window is shown beside the main window.
     for _ in $(seq 600); do
@@ -167,11 +217,39 @@ screenshot)
     else
         matches() { cmp -s "$dump" "$sample"; }
     fi
-    if ! grep -q '^finished ok' "$work/window.log" || ! matches; then
-        echo "demo.sh: the dump in the window did not succeed:" >&2
-        cat "$work/window.log" >&2
-        exit 1
-    fi
+    case $scene in
+    swapped)
+        # Refused before its first write: the other cartridge keeps its save.
+        unmount_board
+        if ! grep -q '^finished failed' "$work/window.log" ||
+            ! cmp -s "$work/other.sav" "$work/other-before.sav"; then
+            echo "demo.sh: Write RAM on the swapped cartridge was not refused:" >&2
+            cat "$work/window.log" >&2
+            exit 1
+        fi
+        ;;
+    flaky)
+        if ! grep -q '^finished failed' "$work/window.log" || [ -e "$dump" ]; then
+            echo "demo.sh: the second read did not catch the flaky bank:" >&2
+            cat "$work/window.log" >&2
+            exit 1
+        fi
+        ;;
+    rom-size)
+        if ! grep -q '^finished ok' "$work/window.log" || ! cmp -s -n 32768 "$dump" "$sample"; then
+            echo "demo.sh: the 32 KiB dump in the window did not succeed:" >&2
+            cat "$work/window.log" >&2
+            exit 1
+        fi
+        ;;
+    *)
+        if ! grep -q '^finished ok' "$work/window.log" || ! matches; then
+            echo "demo.sh: the dump in the window did not succeed:" >&2
+            cat "$work/window.log" >&2
+            exit 1
+        fi
+        ;;
+    esac
     sleep 0.5 # the last log lines and the reset progress bar are drawn
     capture_window "$shot" "$work"
     echo "demo.sh: wrote $shot"
