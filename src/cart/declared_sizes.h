@@ -35,8 +35,8 @@ DeclaredSizes declaredSizesOf(const GbHeaderInfo &header);
 // size is left out: the dump checks name it already (checkRomDump).
 DeclaredSizes declaredSizesOf(const GbaHeaderInfo &header);
 
-// "1 MB", "32 KB" or "512 B" (translated units); a size that is not a whole
-// number of its unit in bytes.
+// "1 MB", "32 KB" or "512 B" (translated units): the largest unit that
+// divides the size, else bytes.
 QString sizeText(uint64_t bytes);
 
 // After a ROM dump of `dumped` bytes: one line when the cartridge's own size
