@@ -219,8 +219,9 @@ bool highlighted(MainTab &tab, const QString &text) {
     return false;
 }
 
-// Info on cartridge A, then B in the slot: Write RAM stops before it sends a
-// write and names both; Dump goes on with the same line and dumps B.
+// Info on cartridge A, then B in the slot: Write RAM and FLASH stop before
+// they send a write and name both; Dump goes on with the same line and dumps
+// B.
 TEST(Commands, ACartridgeSwappedSinceInfoIsNamedAndItsSaveIsNotWritten) {
     TempDir tmp;
     GbCartBuild shape;
@@ -271,6 +272,15 @@ TEST(Commands, ACartridgeSwappedSinceInfoIsNamedAndItsSaveIsNotWritten) {
     EXPECT_TRUE(highlighted(tab, line));
     EXPECT_TRUE(idle(tab));
     EXPECT_EQ(e2e::newestBackup(QStringLiteral("GAME B")), std::vector<uint8_t>{});
+    // FLASH over a cartridge that had a header stops the same way, before
+    // the flash chip is even asked.
+    dialog.answer = QString::fromStdString(tmp.path("a.gb"));
+    first = static_cast<int>(logLines(tab).size());
+    tab.push_write_flash();
+    lines = tail(tab, first);
+    EXPECT_EQ(lines.mid(0, 2), (QStringList{line, "Nothing was written to the cartridge."}))
+        << dump(lines);
+    EXPECT_TRUE(idle(tab));
 
     dialog.answer = QString::fromStdString(tmp.path("dump.gb"));
     first = static_cast<int>(logLines(tab).size());
@@ -286,8 +296,10 @@ TEST(Commands, ACartridgeSwappedSinceInfoIsNamedAndItsSaveIsNotWritten) {
     // Not one save write frame reached the board.
     const std::vector<uint8_t> log = readFile(tmp.path("board.log"));
     std::istringstream frames(std::string(log.begin(), log.end()));
-    for (std::string frame; std::getline(frames, frame);)
+    for (std::string frame; std::getline(frames, frame);) {
         EXPECT_EQ(frame.find("CmdGbRamWrite"), std::string::npos) << frame;
+        EXPECT_EQ(frame.find("value=0x98"), std::string::npos) << frame;
+    }
 }
 
 // Dump before Info is refused (no board known yet), whatever the cartridge;
