@@ -105,6 +105,50 @@
         <source>Warning: every byte of the dump is 0x%1: an empty slot, dirty contacts or the wrong voltage?</source>
         <translation>警告：转储的每个字节都是 0x%1：卡槽为空、触点脏污或电压错误？</translation>
     </message>
+    <message>
+        <source>The header says %1 of ROM; the dump holds %2.</source>
+        <translation>卡带头标明 ROM 为 %1；转储为 %2。</translation>
+    </message>
+    <message>
+        <source>Info measured %1 of ROM; the dump holds %2.</source>
+        <translation>“信息”测得 ROM 为 %1；转储为 %2。</translation>
+    </message>
+    <message>
+        <source>The header says %1 of save memory; the file holds %2.</source>
+        <translation>卡带头标明存档存储器为 %1；文件为 %2。</translation>
+    </message>
+    <message>
+        <source>The game list says %1 of save memory; the file holds %2.</source>
+        <translation>游戏列表标明存档存储器为 %1；文件为 %2。</translation>
+    </message>
+    <message>
+        <source>Info measured %1 of save memory; the file holds %2.</source>
+        <translation>“信息”测得存档存储器为 %1；文件为 %2。</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <source>%1 B</source>
+        <translation>%1 B</translation>
+    </message>
+    <message>
+        <source>The header says this cartridge has no save memory: the file holds what the bus returned.</source>
+        <translation>卡带头标明此卡带没有存档存储器：文件中是总线返回的数据。</translation>
+    </message>
+    <message>
+        <source>Warning: every byte of the save is 0x%1: no save memory answered, it was never written, or the contacts are dirty?</source>
+        <translation>警告：存档的每个字节都是 0x%1：存档存储器没有应答、从未写入过，还是触点脏污？</translation>
+    </message>
+    <message>
+        <source>The file has %1 bytes; the first %2 were written.</source>
+        <translation>文件有 %1 字节；已写入前 %2 字节。</translation>
+    </message>
 </context>
 <context>
     <name>FamicomThread</name>
@@ -624,6 +668,20 @@
     <message>
         <source>Warning: the cartridge header read differently twice: the contacts may be dirty. Clean them and press Info again before Dump.</source>
         <translation>警告：卡带头信息两次读取结果不同：触点可能脏污。读取前请清洁触点并再按一次“信息”。</translation>
+        <source>&quot;%1&quot; (%2, header checksum 0x%3)</source>
+        <translation>“%1”（%2，文件头校验和 0x%3）</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; (game code %2, complement 0x%3)</source>
+        <translation>“%1”（游戏代码 %2，补码校验 0x%3）</translation>
+    </message>
+    <message>
+        <source>a cartridge without a readable header</source>
+        <translation>无法读取文件头的卡带</translation>
+    </message>
+    <message>
+        <source>Warning: the slot holds %1, not %2, which the last Info read; press Info to read the cartridge in the slot.</source>
+        <translation>警告：卡槽中是 %1，而不是上次“信息”读取的 %2；请按“信息”读取卡槽中的卡带。</translation>
     </message>
 </context>
 <context>

@@ -105,6 +105,50 @@
         <source>Warning: every byte of the dump is 0x%1: an empty slot, dirty contacts or the wrong voltage?</source>
         <translation>警告：ダンプのすべてのバイトが 0x%1 です：スロットが空、端子の汚れ、または電圧の誤りでは？</translation>
     </message>
+    <message>
+        <source>The header says %1 of ROM; the dump holds %2.</source>
+        <translation>ヘッダーでは ROM は %1 です。ダンプは %2 です。</translation>
+    </message>
+    <message>
+        <source>Info measured %1 of ROM; the dump holds %2.</source>
+        <translation>「情報」の測定では ROM は %1 です。ダンプは %2 です。</translation>
+    </message>
+    <message>
+        <source>The header says %1 of save memory; the file holds %2.</source>
+        <translation>ヘッダーではセーブメモリは %1 です。ファイルは %2 です。</translation>
+    </message>
+    <message>
+        <source>The game list says %1 of save memory; the file holds %2.</source>
+        <translation>ゲームリストではセーブメモリは %1 です。ファイルは %2 です。</translation>
+    </message>
+    <message>
+        <source>Info measured %1 of save memory; the file holds %2.</source>
+        <translation>「情報」の測定ではセーブメモリは %1 です。ファイルは %2 です。</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>%1 KB</source>
+        <translation>%1 KB</translation>
+    </message>
+    <message>
+        <source>%1 B</source>
+        <translation>%1 B</translation>
+    </message>
+    <message>
+        <source>The header says this cartridge has no save memory: the file holds what the bus returned.</source>
+        <translation>ヘッダーではこのカートリッジにセーブメモリはありません。ファイルの内容はバスが返した値です。</translation>
+    </message>
+    <message>
+        <source>Warning: every byte of the save is 0x%1: no save memory answered, it was never written, or the contacts are dirty?</source>
+        <translation>警告：セーブのすべてのバイトが 0x%1 です：セーブメモリが応答しない、一度も書き込まれていない、または端子の汚れでは？</translation>
+    </message>
+    <message>
+        <source>The file has %1 bytes; the first %2 were written.</source>
+        <translation>ファイルは %1 バイトです。先頭の %2 バイトを書き込みました。</translation>
+    </message>
 </context>
 <context>
     <name>FamicomThread</name>
@@ -624,6 +668,20 @@
     <message>
         <source>Warning: the cartridge header read differently twice: the contacts may be dirty. Clean them and press Info again before Dump.</source>
         <translation>警告: カートリッジのヘッダーが2回の読み取りで異なりました。端子が汚れている可能性があります。ダンプの前に端子を清掃し、もう一度「情報」を押してください。</translation>
+        <source>&quot;%1&quot; (%2, header checksum 0x%3)</source>
+        <translation>「%1」（%2、ヘッダーチェックサム 0x%3）</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; (game code %2, complement 0x%3)</source>
+        <translation>「%1」（ゲームコード %2、補数チェック 0x%3）</translation>
+    </message>
+    <message>
+        <source>a cartridge without a readable header</source>
+        <translation>ヘッダーを読み取れないカートリッジ</translation>
+    </message>
+    <message>
+        <source>Warning: the slot holds %1, not %2, which the last Info read; press Info to read the cartridge in the slot.</source>
+        <translation>警告: スロットにあるのは %1 で、前回の「情報」が読み取った %2 ではありません。「情報」を押してスロットのカートリッジを読み取ってください。</translation>
     </message>
 </context>
 <context>

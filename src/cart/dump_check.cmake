@@ -21,7 +21,8 @@ add_custom_command(
 target_sources(kavo_cart PRIVATE
     known_good.h known_good.cpp known_good_row.h known_good_row.cpp tab_fields.h
     ${KAVO_KNOWN_GOOD_TABLE}
-    dump_check.h dump_check.cpp)
+    dump_check.h dump_check.cpp
+    declared_sizes.h declared_sizes.cpp)
 # SHA-1 from nettle, which the device layer links already (kavo_cart is
 # built for POSIX only).
 target_link_libraries(kavo_cart PRIVATE ZLIB::ZLIB PkgConfig::NETTLE)

@@ -175,18 +175,25 @@ namespace {
 // bus floats high, 0x00 where it is pulled low. The header checks below
 // would then list failures that hide the plain cause.
 void addBlankLine(QStringList &lines, const uint8_t *image, size_t size) {
-    if (size == 0 || (image[0] != 0xFF && image[0] != 0x00))
-        return;
-    if (std::find_if(image, image + size, [first = image[0]](uint8_t b) { return b != first; }) !=
-        image + size)
+    const int fill = uniformFill(image, size);
+    if (fill < 0)
         return;
     lines << translated(QT_TRANSLATE_NOOP("DumpCheck",
                                           "Warning: every byte of the dump is 0x%1: an empty "
                                           "slot, dirty contacts or the wrong voltage?"))
-                 .arg(hex(image[0], 2));
+                 .arg(hex(static_cast<uint32_t>(fill), 2));
 }
 
 } // namespace
+
+int uniformFill(const uint8_t *image, size_t size) {
+    if (size == 0 || (image[0] != 0xFF && image[0] != 0x00))
+        return -1;
+    if (std::find_if(image, image + size, [first = image[0]](uint8_t b) { return b != first; }) !=
+        image + size)
+        return -1;
+    return image[0];
+}
 
 QStringList romDumpCheckLines(const uint8_t *image, size_t size, bool gba,
                               const ImageDigests *digests) {

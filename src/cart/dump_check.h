@@ -44,6 +44,10 @@ uint16_t gbGlobalChecksumOf(const uint8_t *image, size_t size);
 // The GBA complement over 0xA0..0xBC, checked against 0xBD. image: at least 0xBD bytes.
 uint8_t gbaComplementOf(const uint8_t *image);
 
+// 0xFF or 0x00 when every byte of the image is that value (a slot or a
+// memory that drives nothing), else -1.
+int uniformFill(const uint8_t *image, size_t size);
+
 struct RomDumpCheck {
     QStringList lines;      // translated in their own context ("DumpCheck")
     bool knownGood = false; // size, CRC-32 and SHA-1 all match a listed dump

@@ -96,6 +96,13 @@ inline constexpr GbCartType kGbCartTypes[] = {
 inline constexpr GbCartType kGbUnlistedCartType = {
     0, "Unknow Cartridge Type", GbController::Unlisted, false, false, false, "MBC5", "MBC5"};
 
+// A type that keeps no save at all: no RAM the header sizes, and no battery
+// that would keep one it does not size (the MBC7's EEPROM, the TAMA5's
+// memory, the MBC3's clock). An unlisted type may keep anything.
+constexpr bool keepsNoSave(const GbCartType &type) {
+    return type.controller != GbController::Unlisted && !type.ram && !type.battery;
+}
+
 constexpr const GbCartType &gbCartType(uint8_t code) {
     for (const GbCartType &type : kGbCartTypes) {
         if (type.code == code)

@@ -117,6 +117,9 @@ bool decodeGbHeader(const uint8_t *header, GbHeaderInfo &info) {
 
     info.romSize =
         lookUpSize(kRomSizes, std::size(kRomSizes), header[kRomSizeOffset], kDefaultRomSize);
+    info.romSizeListed = std::any_of(
+        std::begin(kRomSizes), std::end(kRomSizes),
+        [code = header[kRomSizeOffset]](const SizeCode &size) { return size.code == code; });
 
     const uint8_t ramCode = header[kRamSizeOffset];
     info.ramSize = lookUpSize(kRamSizes, std::size(kRamSizes), ramCode, 0);

@@ -10,6 +10,9 @@ struct GbHeaderInfo {
     QString title;
     QString cartTypeName;
     uint32_t romSize = 0;
+    // The ROM size code is one the header format lists; an unlisted code
+    // gives the smallest ROM, which says nothing of the cartridge.
+    bool romSizeListed = false;
     uint32_t ramSize = 0; // 0: no save RAM
     // The row of the cartridge type code (gb_cart_types.h).
     GbCartType type = kGbUnlistedCartType;

@@ -1,6 +1,7 @@
 // What a save write's backup is filed under: the name the cartridge's header
 // gives and what tells it apart from cartridges of the same name, found by
-// the preparation step before the worker starts.
+// the preparation step before the worker starts (session/cartridge_in_slot.h
+// reads the header).
 #pragma once
 
 #include "session/info_report.h"
@@ -17,9 +18,3 @@ struct CartridgeName {
 
 // Empty when the findings are of no cartridge of that system.
 CartridgeName cartridgeNameOf(const InfoFindings &found, bool gba);
-
-// The name of the inserted cartridge: from justFound when an Info run just
-// read this system's header (null when none did), else from the header read
-// now through the bus mode the preparation step entered. Empty when no
-// header of that system answers.
-CartridgeName cartridgeNameForBackup(bool gba, const InfoFindings *justFound);

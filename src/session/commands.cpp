@@ -3,6 +3,7 @@
 #include "device/bus_access.h"
 #include "device/device_link.h"
 #include "session/board_hold.h"
+#include "session/cartridge_in_slot.h"
 #include "session/cartridge_name.h"
 #include "session/flash_probe.h"
 
@@ -63,6 +64,34 @@ QString mbcScriptOf(const PanelChoices &choices) {
     return mapper != nullptr ? QString::fromLatin1(mapper->script) : QString();
 }
 
+// The cartridge the command is for. A new process's Info has just read its
+// header; otherwise it is read now: the cartridge may have been changed
+// since the last Info.
+InfoFindings cartridgeInSlot(const RunRequest &request, bool gba) {
+    const InfoFindings *justRead =
+        request.search == BoardSearch::FoundByInfo ? request.info : nullptr;
+    if (justRead != nullptr && !cartridgeNameOf(*justRead, gba).identity.isEmpty())
+        return *justRead;
+    return readCartridgeInSlot(gba);
+}
+
+// Before the first command that changes anything on the cartridge: a write
+// meant for the cartridge Info read would overwrite another's save or ROM.
+// A cartridge without a header then (an erased flash cartridge) is not
+// compared. False when the command must not start.
+bool sameAsLastInfo(const RunRequest &request, const OperationRow &row, const InfoFindings &inSlot,
+                    const std::function<void(const QString &)> &log) {
+    const InfoFindings *last = request.lastInfo;
+    if (last == nullptr || last->kind == InfoFindings::Nothing || sameCartridge(*last, inSlot))
+        return true;
+    log(otherCartridgeLine(inSlot, *last, row.gba));
+    if (!row.writesCartridge)
+        return true;
+    log(QCoreApplication::translate("FamicomThread", "Nothing was written to the cartridge."));
+    log(QStringLiteral("<hr><br>"));
+    return false;
+}
+
 bool prepareRun(FamicomThread &worker, const RunRequest &request,
                 const std::function<void(const QString &)> &log) {
     const bool gba = request.choices.sysType == SysGba;
@@ -81,6 +110,9 @@ bool prepareRun(FamicomThread &worker, const RunRequest &request,
         return false;
     if (request.fileName.isEmpty())
         return false;
+    const InfoFindings inSlot = boardThere ? cartridgeInSlot(request, gba) : InfoFindings{};
+    if (boardThere && !sameAsLastInfo(request, row, inSlot, log))
+        return false;
 
     copyChoicesInto(worker, request.choices, request.fileName, scriptPath);
     worker.operation = row.code;
@@ -97,16 +129,13 @@ bool prepareRun(FamicomThread &worker, const RunRequest &request,
         worker.flash16Bit = chip.flash16Bit;
         prepared.flashChipBytes = chip.bytes;
     }
-    // Read from the header now rather than taken from the last Info: the
-    // cartridge may have been changed since. A new process's Info has just
-    // read it.
     const CartridgeName cartridge =
-        row.backupFirst && boardThere
-            ? cartridgeNameForBackup(gba, request.search == BoardSearch::FoundByInfo ? request.info
-                                                                                     : nullptr)
-            : CartridgeName{};
+        row.backupFirst ? cartridgeNameOf(inSlot, gba) : CartridgeName{};
     worker.cartridgeName = cartridge.title;
     worker.cartridgeIdentity = cartridge.identity;
+    const InfoFindings *info =
+        request.search == BoardSearch::FoundByInfo ? request.info : request.lastInfo;
+    worker.declaredSizes = declaredSizesIn(inSlot, gba, info);
     worker.prepared = prepared;
     return true;
 }

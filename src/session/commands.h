@@ -69,15 +69,20 @@ struct RunRequest {
     const InfoFindings *info = nullptr;
     // kavo-cli's --clock.
     bool saveClock = false;
+    // The window's last Info (null before any): the cartridge in the slot is
+    // held against it. A read goes on with a line that says so; a write
+    // stops before it starts.
+    const InfoFindings *lastInfo = nullptr;
 };
 
 // Both front ends' way from a command to a running worker, in the main
 // tab's order: claim the board, enter the bus mode, check the script and
-// the file name, copy the choices and the operation into the worker, ask a
-// GB flash chip for its width and size, name the cartridge a save write
-// backs up, then beforeStart (the front end's page or signals; false there
-// starts nothing), start the worker, and log the start line and the file.
-// False, with the lines said and the claim let go, when nothing started.
+// the file name, read the cartridge's header and hold it against the last
+// Info, copy the choices and the operation into the worker, ask a GB flash
+// chip for its width and size, name the cartridge a save write backs up and
+// hand over the sizes its header gives, then beforeStart (the front end's page or signals; false
+// there starts nothing), start the worker, and log the start line and the file. False, with the
+// lines said and the claim let go, when nothing started.
 bool prepareAndStartRun(FamicomThread &worker, const RunRequest &request,
                         const std::function<void(const QString &)> &log,
                         const std::function<bool()> &beforeStart);

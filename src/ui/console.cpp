@@ -43,10 +43,22 @@ const LineSource kWarningLines[] = {
     {"DumpCheck", "The game database lists %1 bytes of ROM for %2; %3 bytes were dumped."},
     {"DumpCheck", "Warning: every byte of the dump is 0x%1: an empty slot, dirty contacts or "
                   "the wrong voltage?"},
+    {"DumpCheck", "The header says %1 of ROM; the dump holds %2."},
+    {"DumpCheck", "Info measured %1 of ROM; the dump holds %2."},
+    {"DumpCheck", "The header says %1 of save memory; the file holds %2."},
+    {"DumpCheck", "The game list says %1 of save memory; the file holds %2."},
+    {"DumpCheck", "Info measured %1 of save memory; the file holds %2."},
+    {"DumpCheck", "The header says this cartridge has no save memory: the file holds what the "
+                  "bus returned."},
+    {"DumpCheck", "Warning: every byte of the save is 0x%1: no save memory answered, it was "
+                  "never written, or the contacts are dirty?"},
+    {"DumpCheck", "The file has %1 bytes; the first %2 were written."},
     {"QObject", "Verify failed at 0x%1."},
     {"FamicomThread", "Backup of the cartridge save: %1"},
     {"MainTab", "Warning: the header's RAM size (%1) is not offered; choose the RAM size by "
                 "hand."},
+    {"MainTab", "Warning: the slot holds %1, not %2, which the last Info read; press Info to "
+                "read the cartridge in the slot."},
     {"MainTab", "Warning: this cartridge type is read by the %1 script (%2), not by the "
                 "preselected %3; choose %1 in MBC TYPE before Dump."},
     {"MainTab", "Warning: the game list gives %1KB of ROM for this game code, but %2KB were "

@@ -53,6 +53,8 @@ void MainTab::runCommand(const Command &command) {
     if (!name.isEmpty())
         pictures->forgetRun();
     RunRequest request{command, settingsPanel->panelChoices(), name};
+    // The cartridge swapped since Info is found before the run starts.
+    request.lastInfo = &infoFound;
     // The page goes Busy before the worker starts; the start line follows
     // it.
     prepareAndStartRun(

@@ -1,6 +1,7 @@
 // One cartridge operation, run from start to end on a thread of its own.
 #pragma once
 
+#include "cart/declared_sizes.h"
 #include "script/operation.h"
 
 #include <QString>
@@ -50,6 +51,9 @@ public:
         qint64 flashChipBytes = 0;
     };
     Prepared prepared;
+    // What the cartridge in the slot says of its ROM and save sizes, found by
+    // the preparation; the run's file is held against it once written.
+    DeclaredSizes declaredSizes;
     // The front end's claim on the board for this run (session/board_hold.h),
     // let go as soon as the run is done with the board.
     std::shared_ptr<platform::DriveLock> boardHold;

@@ -2,6 +2,7 @@
 // mapper script, output file, and exactly one outcome.
 #include "worker/famicom_thread.h"
 
+#include "cart/declared_sizes.h"
 #include "cart/dump_check.h"
 #include "device/bus_access.h"
 #include "device/cart_queries.h"
@@ -194,6 +195,7 @@ bool writeOutput(FamicomThread *worker, files::OutputFile &file, size_t written)
 }
 
 void logDumpChecks(FamicomThread *worker, const ImageDigester &digester);
+void logSizeChecks(FamicomThread *worker, const OperationRow &row);
 
 // Called when a step on the board failed. A board that went away mid-run
 // makes whichever transfer noticed it fail with an error of its own; the
@@ -339,7 +341,28 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     if (romDump) {
         logDumpChecks(worker, digests->finish());
     }
+    logSizeChecks(worker, row);
     return true;
+}
+
+// What the cartridge says of its sizes against what the run moved: the
+// settings may name other sizes than the cartridge has, and the run does
+// what they say. Never changes the outcome. A save's clock trailer is not
+// part of its memory.
+void logSizeChecks(FamicomThread *worker, const OperationRow &row) {
+    const DeclaredSizes &declared = worker->declaredSizes;
+    const size_t memory = std::min(worker->buffer.size(), static_cast<size_t>(worker->ramSize));
+    QStringList lines;
+    if (row.isRomDump()) {
+        lines = romSizeLines(declared, worker->buffer.size());
+    } else if (row.medium == Medium::Save && !row.writesCartridge) {
+        lines = saveReadLines(declared, worker->buffer.data(), memory);
+    } else if (row.isSaveWrite() && !worker->cartClock) {
+        lines = saveWriteLines(QFileInfo(worker->fileName).size(), worker->ramSize);
+    }
+    for (const QString &line : lines) {
+        emit worker->log(line);
+    }
 }
 
 // What the image says about itself, for spotting a dirty contact. It never

@@ -639,31 +639,33 @@ TEST_F(Cli, DumpsAndSaveReadsCostTheFewestRoundTrips) {
         int roundTrips;
     };
     const Case cases[] = {
-        // 8 banks of select and read, then bank 1 selected again.
-        {"gb dump", {"--gb", gb}, {"dump-rom", "--rom-size", "131072"}, 1 + 1 + 8 * 2 + 1},
+        // The header, read once in the preparation (GBA: its address
+        // command too); then 8 banks of select and read, then bank 1
+        // selected again.
+        {"gb dump", {"--gb", gb}, {"dump-rom", "--rom-size", "131072"}, 1 + 1 + 1 + 8 * 2 + 1},
         // RAM enabled with bank 0 selected, 4 reads and the 3 selects
         // between them, RAM disabled.
-        {"gb save", {"--gb", gb}, {"read-save", "--ram-size", "32768"}, 1 + 1 + 1 + 4 + 3 + 1},
+        {"gb save", {"--gb", gb}, {"read-save", "--ram-size", "32768"}, 1 + 1 + 1 + 1 + 4 + 3 + 1},
         // A save is the RAM alone: nothing is asked about a clock ...
         {"gb mbc3 save",
          {"--gb", mbc3},
          {"read-save", "--mbc", "MBC3", "--ram-size", "32768"},
-         1 + 1 + 1 + 4 + 3 + 1},
+         1 + 1 + 1 + 1 + 4 + 3 + 1},
         // ... unless it is asked for: then the type is read first, once.
         {"gb mbc3 save with --clock",
          {"--gb", mbc3},
          {"read-save", "--mbc", "MBC3", "--ram-size", "32768", "--clock"},
-         1 + 1 + 1 + 1 + 4 + 3 + 1},
+         1 + 1 + 1 + 1 + 1 + 4 + 3 + 1},
         // One address command and 16 transfers of 64 KiB.
         {"gba dump",
          {"--gba", gba, "--save-type", "flash128"},
          {"dump-rom", "--system", "gba", "--rom-size", "1048576"},
-         1 + 1 + 1 + 16},
+         1 + 1 + 2 + 1 + 16},
         // 32 commands of a 4 KiB read each.
         {"gba flash save",
          {"--gba", gba, "--save-type", "flash128"},
          {"read-save", "--system", "gba", "--save-type", "flash", "--ram-size", "131072"},
-         1 + 1 + 32 * 2},
+         1 + 1 + 2 + 32 * 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -683,6 +685,91 @@ TEST_F(Cli, DumpsAndSaveReadsCostTheFewestRoundTrips) {
                 .match(text);
         ASSERT_TRUE(total.hasMatch()) << text.toStdString();
         EXPECT_EQ(total.captured(1).toInt(), c.roundTrips) << text.toStdString();
+    }
+}
+
+// The lines that hold a run's file against what the cartridge says of
+// itself: its header, the game list, or what --auto's Info measured. Every
+// other line of the run is left out of the comparison; these must be
+// exactly the ones listed, in order.
+TEST_F(Cli, FilesAreHeldAgainstTheSizesTheCartridgeGives) {
+    const auto gbRom = [](uint8_t cartType, uint8_t romCode, uint8_t ramCode) {
+        testcart::GbCartBuild build;
+        build.cartType = cartType;
+        build.romSizeCode = romCode;
+        build.ramSizeCode = ramCode;
+        return testcart::buildGbRom(build);
+    };
+    const std::string mbc5Mega = write("mega.gb", gbRom(0x1B, 5, 3));   // 1 MiB, 32 KiB RAM
+    const std::string mbc5Small = write("small.gb", gbRom(0x1B, 1, 2)); // 8 KiB RAM
+    const std::string romOnly = write("romonly.gb", gbRom(0x00, 0, 0));
+    const std::string listed = write("listed.gba", listedGbaCart()); // EEPROM 512 B
+    testcart::GbaCartBuild unlistedBuild;
+    unlistedBuild.gameCode = "KAVZ";
+    unlistedBuild.romSize = 2u << 20;
+    const std::string unlisted = write("unlisted.gba", testcart::buildGbaRom(unlistedBuild));
+    const std::string erased = write("erased.sav", std::vector<uint8_t>(8192, 0xFF));
+    const std::string small = write("small.sav", testcart::buildSaveImage(8192, 2));
+    const std::string written = write("written.sav", testcart::buildSaveImage(32768, 3));
+    const QString longer =
+        QString::fromStdString(write("longer.sav", testcart::buildSaveImage(65536, 4)));
+    const QString out = QString::fromStdString(path("out.bin"));
+    struct Case {
+        const char *name;
+        std::vector<std::string> board;
+        QStringList arguments;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"dump at the panel's first size",
+         {"--gb", mbc5Mega},
+         {"dump-rom", out},
+         {"The header says 1 MB of ROM; the dump holds 32 KB."}},
+        {"dump at the header's size", {"--gb", mbc5Mega}, {"dump-rom", out, "--auto"}, {}},
+        {"save larger than the header's",
+         {"--gb", mbc5Small, "--save", small},
+         {"read-save", out, "--ram-size", "32768"},
+         {"The header says 8 KB of save memory; the file holds 32 KB."}},
+        {"erased save of the header's size",
+         {"--gb", mbc5Small, "--save", erased},
+         {"read-save", out, "--auto"},
+         {"Warning: every byte of the save is 0xFF: no save memory answered, it was never "
+          "written, or the contacts are dirty?"}},
+        {"save of a type without RAM",
+         {"--gb", romOnly},
+         {"read-save", out, "--mbc", "NONE"},
+         {"The header says this cartridge has no save memory: the file holds what the bus "
+          "returned."}},
+        {"save larger than the list's",
+         {"--gba", listed, "--save-type", "eeprom4k"},
+         {"read-save", out, "--system", "gba", "--save-type", "sram", "--ram-size", "32768"},
+         {"The game list says 512 B of save memory; the file holds 32 KB.",
+          "Warning: every byte of the save is 0xFF: no save memory answered, it was never "
+          "written, or the contacts are dirty?"}},
+        {"dump smaller than Info measured",
+         {"--gba", unlisted, "--save-type", "sram"},
+         {"dump-rom", out, "--auto", "--rom-size", "1048576"},
+         {"Info measured 2 MB of ROM; the dump holds 1 MB."}},
+        {"write of a longer file",
+         {"--gb", mbc5Mega, "--save", written},
+         {"write-save", longer, "--ram-size", "32768"},
+         {"The file has 65536 bytes; the first 32768 were written."}},
+    };
+    const QStringList sources = {"The header says", "The game list says", "Info measured",
+                                 "Warning: every byte of the save", "The file has"};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testcart::BoardMount board(c.board);
+        const CliResult result = runCli(c.arguments, board.drivesEntry());
+        EXPECT_EQ(result.exitCode, 0) << describe(result);
+        QStringList shown;
+        for (const QString &line : result.lines())
+            for (const QString &source : sources)
+                if (line.startsWith(source))
+                    shown << line;
+        EXPECT_EQ(shown.join('\n').toStdString(), c.lines.join('\n').toStdString())
+            << describe(result);
+        EXPECT_EQ(board.unmount(), "");
     }
 }
 

@@ -5,6 +5,7 @@
 #include "board_mount.h"
 #include "cart_builder.h"
 #include "data_home.h"
+#include "device/device_link.h"
 #include "e2e_support.h"
 #include "ui/console.h"
 #include "ui/main_tab.h"
@@ -15,6 +16,7 @@
 #include <QDirIterator>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -203,6 +205,140 @@ TEST(Commands, InfoThenGbDumpSendTheFramesTheyAlwaysSent) {
         writeFile("window_info_gb_dump.frames.actual",
                   std::vector<uint8_t>(actual.begin(), actual.end()));
     }
+}
+
+// Whether the log shows text as a line of its own on the warning colour.
+bool highlighted(MainTab &tab, const QString &text) {
+    for (QTextBlock block = tab.console()->document()->begin(); block.isValid();
+         block = block.next()) {
+        if (block.text() != text)
+            continue;
+        const QTextCharFormat format = block.begin().fragment().charFormat();
+        return format.background().color() == QColor(static_cast<QRgb>(kWarningBackground));
+    }
+    return false;
+}
+
+// Info on cartridge A, then B in the slot: Write RAM and FLASH stop before
+// they send a write and name both; Dump goes on with the same line and dumps
+// B.
+TEST(Commands, ACartridgeSwappedSinceInfoIsNamedAndItsSaveIsNotWritten) {
+    TempDir tmp;
+    GbCartBuild shape;
+    shape.cartType = 0x1B; // MBC5 + RAM + battery
+    shape.romSizeCode = 2;
+    shape.ramSizeCode = 3;
+    shape.title = "GAME A";
+    ASSERT_TRUE(writeFile(tmp.path("a.gb"), buildGbRom(shape)));
+    shape.title = "GAME B";
+    shape.seed = 1;
+    const std::vector<uint8_t> romB = buildGbRom(shape);
+    ASSERT_TRUE(writeFile(tmp.path("b.gb"), romB));
+    const std::vector<uint8_t> saveB = buildSaveImage(32768, 6);
+    ASSERT_TRUE(writeFile(tmp.path("b.sav"), saveB));
+    ASSERT_TRUE(writeFile(tmp.path("in.sav"), buildSaveImage(32768, 9)));
+
+    MainTab tab;
+    FakeDialog dialog;
+    dialog.install(tab);
+    {
+        BoardMount boardA({"--gb", tmp.path("a.gb")});
+        boardA.setDrivesEnv();
+        tab.push_info();
+        ASSERT_EQ(tab.lastInfo().gb.title, QStringLiteral("GAME A"));
+    }
+    BoardMount boardB(
+        {"--gb", tmp.path("b.gb"), "--save", tmp.path("b.sav"), "--log", tmp.path("board.log")});
+    boardB.setDrivesEnv();
+    // A real swap keeps the board's disk. The board mounted again is another
+    // disk to the device link, which a discovery (a run's own, say) takes as
+    // the board.
+    ASSERT_NE(findDevice(0), 0);
+    const auto hexByte = [](uint8_t value) {
+        return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+    };
+    const QString line =
+        QStringLiteral("Warning: the slot holds \"GAME B\" (ROM+MBC5+RAM+BATT, header checksum "
+                       "0x%1), not \"GAME A\" (ROM+MBC5+RAM+BATT, header checksum 0x%2), which "
+                       "the last Info read; press Info to read the cartridge in the slot.")
+            .arg(hexByte(gbHeaderChecksum(romB)), hexByte(tab.lastInfo().gb.headerChecksum));
+
+    dialog.answer = QString::fromStdString(tmp.path("in.sav"));
+    int first = static_cast<int>(logLines(tab).size());
+    tab.push_write_ram();
+    QStringList lines = tail(tab, first);
+    EXPECT_EQ(lines.mid(0, 2), (QStringList{line, "Nothing was written to the cartridge."}))
+        << dump(lines);
+    EXPECT_TRUE(highlighted(tab, line));
+    EXPECT_TRUE(idle(tab));
+    EXPECT_EQ(e2e::newestBackup(QStringLiteral("GAME B")), std::vector<uint8_t>{});
+    // FLASH over a cartridge that had a header stops the same way, before
+    // the flash chip is even asked.
+    dialog.answer = QString::fromStdString(tmp.path("a.gb"));
+    first = static_cast<int>(logLines(tab).size());
+    tab.push_write_flash();
+    lines = tail(tab, first);
+    EXPECT_EQ(lines.mid(0, 2), (QStringList{line, "Nothing was written to the cartridge."}))
+        << dump(lines);
+    EXPECT_TRUE(idle(tab));
+
+    dialog.answer = QString::fromStdString(tmp.path("dump.gb"));
+    first = static_cast<int>(logLines(tab).size());
+    tab.push_read_rom();
+    finishRun(tab);
+    lines = tail(tab, first);
+    EXPECT_EQ(lines.value(0), line) << dump(lines);
+    EXPECT_EQ(lines.value(1), QStringLiteral("Reading data from ROM to file:")) << dump(lines);
+    EXPECT_TRUE(lines.contains(QStringLiteral(">Success!"))) << dump(lines);
+    EXPECT_EQ(readFile(tmp.path("dump.gb")), romB);
+    ASSERT_EQ(boardB.unmount(), "");
+    EXPECT_EQ(readFile(tmp.path("b.sav")), saveB);
+    // Not one save write frame reached the board.
+    const std::vector<uint8_t> log = readFile(tmp.path("board.log"));
+    std::istringstream frames(std::string(log.begin(), log.end()));
+    for (std::string frame; std::getline(frames, frame);) {
+        EXPECT_EQ(frame.find("CmdGbRamWrite"), std::string::npos) << frame;
+        EXPECT_EQ(frame.find("value=0x98"), std::string::npos) << frame;
+    }
+}
+
+// Dump before Info is refused (no board known yet), whatever the cartridge;
+// after Info, a ROM size changed by hand in the panel is named after the
+// dump, on the warning colour.
+TEST(Commands, AfterInfoADumpOfAnotherSizeThanTheHeaderSaysIsNamed) {
+    TempDir tmp;
+    GbCartBuild build;
+    build.cartType = 0x19; // MBC5
+    build.romSizeCode = 5; // 1 MiB
+    const std::vector<uint8_t> rom = buildGbRom(build);
+    ASSERT_TRUE(writeFile(tmp.path("cart.gb"), rom));
+    BoardMount board({"--gb", tmp.path("cart.gb")});
+    board.setDrivesEnv();
+    MainTab tab;
+    FakeDialog dialog;
+    dialog.install(tab);
+    dialog.answer = QString::fromStdString(tmp.path("dump.gb"));
+
+    int first = static_cast<int>(logLines(tab).size());
+    tab.push_read_rom();
+    EXPECT_EQ(tail(tab, first),
+              (QStringList{QStringLiteral("Initialize device error."), kNoBoardYet}))
+        << dump(tail(tab, first));
+    EXPECT_FALSE(e2e::fileExists(tmp.path("dump.gb")));
+
+    tab.push_info();
+    ASSERT_EQ(tab.settings()->getGbRomSize(), static_cast<int>(rom.size()));
+    tab.settings()->setItem2ByValue(32768);
+    first = static_cast<int>(logLines(tab).size());
+    tab.push_read_rom();
+    finishRun(tab);
+    const QStringList lines = tail(tab, first);
+    const QString sizeLine = QStringLiteral("The header says 1 MB of ROM; the dump holds 32 KB.");
+    EXPECT_TRUE(lines.contains(sizeLine)) << dump(lines);
+    EXPECT_TRUE(highlighted(tab, sizeLine));
+    EXPECT_TRUE(lines.contains(QStringLiteral(">Success!"))) << dump(lines);
+    EXPECT_EQ(readFile(tmp.path("dump.gb")),
+              std::vector<uint8_t>(rom.begin(), rom.begin() + 32768));
 }
 
 // Read RAM and Write RAM of an MBC3 + timer cartridge: the file is the RAM

@@ -250,16 +250,16 @@ const FaultCase kCases[] = {
     {"Info", "--short-read", -1, {"Read ROM error."}},
     {"Info", "--disconnect-after", 1, {"Initialize device error.", kInfoBoardGone}},
 
-    {"GbRomDump", "--fail-read-after", 9, {"Start dump rom...", kReadError}},
+    {"GbRomDump", "--fail-read-after", 10, {"Start dump rom...", kReadError}},
     {"GbRomDump", "--short-read", -1, kDumpShort},
     {"GbRomDump", "--disconnect-after", 19, {"Start dump rom...", "AN ERROR", kBoardGone}},
 
     // The whole 1 MiB comes in one read after the address frame.
-    {"GbaRomDump", "--fail-read-after", 1, {"Start dump rom...", kReadError}},
+    {"GbaRomDump", "--fail-read-after", 2, {"Start dump rom...", kReadError}},
     {"GbaRomDump", "--short-read", -1, kDumpShort},
-    {"GbaRomDump", "--disconnect-after", 2, {"Start dump rom...", "AN ERROR", kBoardGone}},
+    {"GbaRomDump", "--disconnect-after", 3, {"Start dump rom...", "AN ERROR", kBoardGone}},
 
-    {"GbSaveDump", "--fail-read-after", 3, {"Start dump save...", kReadError}},
+    {"GbSaveDump", "--fail-read-after", 4, {"Start dump save...", kReadError}},
     {"GbSaveDump", "--short-read", -1, kSaveShort},
     {"GbSaveDump", "--disconnect-after", 5, {"Start dump save...", kReadError, kBoardGone}},
 
@@ -270,9 +270,9 @@ const FaultCase kCases[] = {
     {"GbSaveWrite", "--disconnect-after", 45, {"Start write save...", kWriteError, kBoardGone}},
     {"GbSaveWrite", "--corrupt-write", 20000, {kWriteDone, "Verify failed at 0x4E20."}},
 
-    {"GbaSramDump", "--fail-read-after", 6, {"Start dump save...", kReadError}},
+    {"GbaSramDump", "--fail-read-after", 7, {"Start dump save...", kReadError}},
     {"GbaSramDump", "--short-read", -1, kSaveShort},
-    {"GbaSramDump", "--disconnect-after", 8, {"Start dump save...", kReadError, kBoardGone}},
+    {"GbaSramDump", "--disconnect-after", 9, {"Start dump save...", kReadError, kBoardGone}},
 
     {"GbaSramWrite", "--fail-read-after", 5, kBackupFailed},
     {"GbaSramWrite", "--fail-read-after", 14, {kWriteDone, kReadError, "Verify failed at 0x"}},
@@ -280,9 +280,9 @@ const FaultCase kCases[] = {
     {"GbaSramWrite", "--disconnect-after", 70, {"Start write save...", kWriteError, kBoardGone}},
     {"GbaSramWrite", "--corrupt-write", 20000, {kWriteDone, "Verify failed at 0x4E20."}},
 
-    {"GbaFlash64Dump", "--fail-read-after", 10, {"Start dump save...", kReadError}},
+    {"GbaFlash64Dump", "--fail-read-after", 11, {"Start dump save...", kReadError}},
     {"GbaFlash64Dump", "--short-read", -1, kSaveShort},
-    {"GbaFlash64Dump", "--disconnect-after", 12, {"Start dump save...", kReadError, kBoardGone}},
+    {"GbaFlash64Dump", "--disconnect-after", 13, {"Start dump save...", kReadError, kBoardGone}},
 
     // Flash saves: the backup read, the first erase poll, then the
     // read-back fail.
@@ -298,9 +298,9 @@ const FaultCase kCases[] = {
     {"GbaFlash64Write", "--ignore-program", -1, {kWriteDone, "Verify failed at 0x0."}},
     {"GbaFlash64Write", "--corrupt-write", 40000, {kWriteDone, "Verify failed at 0x9C40."}},
 
-    {"GbaFlash128Dump", "--fail-read-after", 18, {"Start dump save...", kReadError}},
+    {"GbaFlash128Dump", "--fail-read-after", 19, {"Start dump save...", kReadError}},
     {"GbaFlash128Dump", "--short-read", -1, kSaveShort},
-    {"GbaFlash128Dump", "--disconnect-after", 20, {"Start dump save...", kReadError, kBoardGone}},
+    {"GbaFlash128Dump", "--disconnect-after", 21, {"Start dump save...", kReadError, kBoardGone}},
 
     {"GbaFlash128Write", "--fail-read-after", 10, kBackupFailed},
     {"GbaFlash128Write", "--fail-read-after", 34, {kEraseStart, kNoEraseAnswer}},
@@ -316,9 +316,9 @@ const FaultCase kCases[] = {
 
     // The small EEPROM arrives in one 512-byte reply, read as a whole
     // sector: half a sector still holds all of it.
-    {"GbaEeprom4kDump", "--fail-read-after", 1, {"Start dump save...", kReadError}},
+    {"GbaEeprom4kDump", "--fail-read-after", 2, {"Start dump save...", kReadError}},
     {"GbaEeprom4kDump", "--short-read", -1, {kSuccess}, Ends::SuccessWithTheRightData},
-    {"GbaEeprom4kDump", "--disconnect-after", 2, {"Start dump save...", "AN ERROR", kBoardGone}},
+    {"GbaEeprom4kDump", "--disconnect-after", 3, {"Start dump save...", "AN ERROR", kBoardGone}},
 
     {"GbaEeprom4kWrite", "--fail-read-after", 2, kBackupFailed},
     {"GbaEeprom4kWrite", "--fail-read-after", 3, {kWriteDone, kReadError, "Verify failed at 0x"}},
@@ -330,9 +330,9 @@ const FaultCase kCases[] = {
     {"GbaEeprom4kWrite", "--disconnect-after", 5, {"Start write save...", kWriteError, kBoardGone}},
     {"GbaEeprom4kWrite", "--corrupt-write", 300, {kWriteDone, "Verify failed at 0x12C."}},
 
-    {"GbaEeprom64kDump", "--fail-read-after", 1, {"Start dump save...", kReadError}},
+    {"GbaEeprom64kDump", "--fail-read-after", 2, {"Start dump save...", kReadError}},
     {"GbaEeprom64kDump", "--short-read", -1, kSaveShort},
-    {"GbaEeprom64kDump", "--disconnect-after", 2, {"Start dump save...", "AN ERROR", kBoardGone}},
+    {"GbaEeprom64kDump", "--disconnect-after", 3, {"Start dump save...", "AN ERROR", kBoardGone}},
 
     {"GbaEeprom64kWrite", "--fail-read-after", 2, kBackupFailed},
     {"GbaEeprom64kWrite", "--fail-read-after", 3, {kWriteDone, kReadError, "Verify failed at 0x"}},
@@ -345,8 +345,8 @@ const FaultCase kCases[] = {
 
     // The GB flash cartridge: the first erase poll fails; the board goes
     // right after taking the erase command; the read-back fails half-way.
-    {"GbFlash", "--fail-read-after", 4, {kEraseStart, kNoEraseAnswer}},
-    {"GbFlash", "--fail-read-after", 12, {"Flash ROM finish.", kReadError, "Verify failed at 0x"}},
+    {"GbFlash", "--fail-read-after", 5, {kEraseStart, kNoEraseAnswer}},
+    {"GbFlash", "--fail-read-after", 13, {"Flash ROM finish.", kReadError, "Verify failed at 0x"}},
     {"GbFlash", "--short-read", -1, {"Flash ROM finish.", kReadError, "Verify failed at 0x0."}},
     {"GbFlash", "--disconnect-after", 14, {kEraseStart, kNoEraseAnswer, kBoardGone}},
     {"GbFlash", "--disconnect-after", 320, {"Start flash ROM...", kWriteError, kBoardGone}},

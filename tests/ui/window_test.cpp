@@ -322,7 +322,20 @@ private slots:
             QStringLiteral("Warning: every byte of the dump is 0xFF: an empty slot, dirty "
                            "contacts or the wrong voltage?"),
             QStringLiteral("Verify failed at 0x1F."),
-            QStringLiteral("Backup of the cartridge save: /tmp/backups/X.sav")};
+            QStringLiteral("Backup of the cartridge save: /tmp/backups/X.sav"),
+            QStringLiteral("Warning: the slot holds \"B\" (ROM+MBC5, header checksum 0x01), not "
+                           "\"A\" (ROM+MBC5, header checksum 0x02), which the last Info read; "
+                           "press Info to read the cartridge in the slot."),
+            QStringLiteral("The header says 1 MB of ROM; the dump holds 32 KB."),
+            QStringLiteral("Info measured 2 MB of ROM; the dump holds 1 MB."),
+            QStringLiteral("The header says 8 KB of save memory; the file holds 32 KB."),
+            QStringLiteral("The game list says 512 B of save memory; the file holds 32 KB."),
+            QStringLiteral("Info measured 8 KB of save memory; the file holds 512 B."),
+            QStringLiteral("The header says this cartridge has no save memory: the file holds "
+                           "what the bus returned."),
+            QStringLiteral("Warning: every byte of the save is 0x00: no save memory answered, it "
+                           "was never written, or the contacts are dirty?"),
+            QStringLiteral("The file has 65536 bytes; the first 32768 were written.")};
         const QStringList plain{QStringLiteral("Global checksum OK"),
                                 QStringLiteral("Known good dump: Kavo Test (World)"),
                                 QStringLiteral("Verify OK.")};

@@ -110,12 +110,14 @@ TEST_F(WorkerTest, SaveWriteBacksUpTheCartridgeSaveFirst) {
     worker.ramSize = 0x2000;
     worker.cartridgeName = QStringLiteral("KAVO TEST");
     worker.runHere();
-    // Backed up (0x2000), written (0x2000), its last 4 KiB read back.
+    // Backed up (0x2000), written (0x2000), its last 4 KiB read back; the
+    // file's 100 bytes past the save were left out, and the log says so.
     const QStringList lines = withoutTransferLine(log.lines(), 0x2000, 0x1000, 0x2000);
-    ASSERT_EQ(lines.size(), 7);
+    ASSERT_EQ(lines.size(), 8);
     EXPECT_EQ(lines.mid(0, 4), (QStringList{"Read file :" + worker.fileName, "Read 8192 Bytes",
                                             "Start dump save...", "Dump save finish."}));
-    EXPECT_EQ(lines.mid(5), (QStringList{"Start write save...", "Write save finish."}));
+    EXPECT_EQ(lines.mid(5), (QStringList{"Start write save...", "Write save finish.",
+                                         "The file has 8292 bytes; the first 8192 were written."}));
     const QVector<StoredBackup> stored = listBackups(saveVaultFolder());
     ASSERT_EQ(stored.size(), 1);
     EXPECT_TRUE(stored[0].path.startsWith(dataHome.path() + "/"));
