@@ -94,7 +94,7 @@ TEST_F(Cli, InfoReportsTheCartridgeAsTheWindowDoes) {
         {"gb",
          {"--gb", gb},
          {"--GB/GBC Cartridge information--", "Title: CLI GB", "Cart type: ROM+MBC5+RAM+BATT",
-          "ROM Size: 128KB", "RAM Size: 32KB", kRule}},
+          "ROM Size: 128KB", "RAM Size: 32KB", "CGB flag: 0x00 (GB)", "ROM version: 0", kRule}},
         {"gba",
          {"--gba", gba, "--save-type", "eeprom4k"},
          {"--GBA Cartridge information--", "Title: Classic NES Series - Bomberman (USA, Euro)",
