@@ -319,7 +319,9 @@ const FailureCase kFailures[] = {
     {"ShortDump", OpGbDumpRom,
      [](PlainBoard &board, FamicomThread &) {
          board.setRomWindow(pattern(0x5000)); // the second 0x4000 read comes up short
-         return QStringList{"Start dump rom...", "read error", "Dump rom finish."};
+         return QStringList{"Start dump rom...", "read error", "Dump rom finish.",
+                            "The board stopped answering at byte 16384 of 32768. Nothing was "
+                            "written to the cartridge."};
      }},
 };
 
@@ -338,9 +340,9 @@ TEST_P(WorkerFailureTest, LogsItsLinesAndEndsInFailure) {
     if (!lines.isEmpty() && lines.last().startsWith("Transferred "))
         lines.removeLast();
     // The engine's error report spans several lines; only its message is ours.
-    if (expected.contains("read error")) {
+    if (expected.contains("read error") && lines.size() >= 3) {
         EXPECT_TRUE(lines.join("").contains("read error"));
-        lines = QStringList{lines.first(), "read error", lines.last()};
+        lines = QStringList{lines.first(), "read error"} + lines.mid(lines.size() - 2);
     }
     EXPECT_EQ(lines, expected);
     expectEnding(0);
