@@ -45,6 +45,14 @@ const LineSource kWarningLines[] = {
                   "the wrong voltage?"},
     {"QObject", "Verify failed at 0x%1."},
     {"FamicomThread", "Backup of the cartridge save: %1"},
+    // What a failed step met; the line goes on to say what the cartridge
+    // holds and where its backup is.
+    {"FamicomThread", "The board stopped answering at byte %1 of %2."},
+    {"FamicomThread", "The board refused a write at byte %1 of %2."},
+    {"FamicomThread", "The board stopped answering while the chip was erasing."},
+    {"FamicomThread", "The cartridge reads back other bytes than were written, from byte %1 of "
+                      "%2."},
+    {"FamicomThread", "The mapper script %1 failed."},
     {"MainTab", "Warning: the header's RAM size (%1) is not offered; choose the RAM size by "
                 "hand."},
     {"MainTab", "Warning: this cartridge type is read by the %1 script (%2), not by the "

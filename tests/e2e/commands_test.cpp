@@ -476,6 +476,8 @@ TEST(Commands, AFailedSaveWriteSaysWhatTheCartridgeHolds) {
               "32768. The cartridge's save may be partly erased or written; the save it held is "
               "in the backup " +
                   tab.worker()->backupPath.toStdString());
+    // It stands out as the lines that ask the user to act do.
+    EXPECT_TRUE(isWarningLine(lines.value(verify + 1)));
     EXPECT_TRUE(lines.mid(verify).contains(QStringLiteral(">Operation failure."))) << dump(lines);
     EXPECT_EQ(e2e::newestBackup(QStringLiteral("KAVO TEST")), save);
 }
