@@ -272,6 +272,38 @@
         <source>The cartridge&apos;s save may be partly erased or written; the save it held is in the backup %1</source>
         <translation>卡带存档可能已被部分擦除或写入；原有存档在备份 %1 中</translation>
     </message>
+    <message>
+        <source>The board stopped answering at byte %1 of %2.</source>
+        <translation>板卡在第 %1 字节（共 %2 字节）处停止响应。</translation>
+    </message>
+    <message>
+        <source>The board refused a write at byte %1 of %2.</source>
+        <translation>板卡在第 %1 字节（共 %2 字节）处拒绝了写入。</translation>
+    </message>
+    <message>
+        <source>The board stopped answering while the chip was erasing.</source>
+        <translation>芯片擦除期间板卡停止响应。</translation>
+    </message>
+    <message>
+        <source>The cartridge reads back other bytes than were written, from byte %1 of %2.</source>
+        <translation>卡带回读的数据与写入的不同，从第 %1 字节（共 %2 字节）开始。</translation>
+    </message>
+    <message>
+        <source>The mapper script %1 failed.</source>
+        <translation>映射脚本 %1 执行失败。</translation>
+    </message>
+    <message>
+        <source>The new save was written whole but not checked to its end; the save it held is in the backup %1</source>
+        <translation>新存档已完整写入，但未能校验到最后；原来的存档在备份 %1 中</translation>
+    </message>
+    <message>
+        <source>The flash chip holds the whole file, not checked to its end.</source>
+        <translation>闪存芯片中已写入整个文件，但未能校验到最后。</translation>
+    </message>
+    <message>
+        <source>The flash chip is partly erased or programmed: write the file again before using the cartridge.</source>
+        <translation>闪存芯片只被部分擦除或写入：使用卡带前请重新写入该文件。</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>
@@ -682,6 +714,48 @@
     <message>
         <source>Warning: the slot holds %1, not %2, which the last Info read; press Info to read the cartridge in the slot.</source>
         <translation>警告：卡槽中是 %1，而不是上次“信息”读取的 %2；请按“信息”读取卡槽中的卡带。</translation>
+        <source>GBC only</source>
+        <translation>仅限 GBC</translation>
+    </message>
+    <message>
+        <source>GBC, also runs on GB</source>
+        <translation>GBC，也可在 GB 上运行</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>CGB flag: 0x%1 (%2)</source>
+        <translation>CGB 标志: 0x%1（%2）</translation>
+    </message>
+    <message>
+        <source>ROM version: %1</source>
+        <translation>ROM 版本: %1</translation>
+    </message>
+    <message>
+        <source>The cartridge reads all 0xFF: an erased flash cartridge, or an empty slot.</source>
+        <translation>卡带读出的数据全部为 0xFF：这是已擦除的闪存卡带，或卡槽中没有卡带。</translation>
+    </message>
+    <message>
+        <source>Game code: </source>
+        <translation>游戏代码: </translation>
+    </message>
+    <message>
+        <source>The save&apos;s flash chip is being erased: closing now leaves it partly erased; the save it held is in the backup %1</source>
+        <translation>正在擦除存档的闪存芯片：现在关闭会使其只被部分擦除；原来的存档在备份 %1 中</translation>
+    </message>
+    <message>
+        <source>The save is being written: it is finished before the window closes, and the cartridge then holds the new save; the save it held is in the backup %1</source>
+        <translation>正在写入存档：窗口关闭前会先写完，之后卡带中为新存档；原来的存档在备份 %1 中</translation>
+    </message>
+    <message>
+        <source>The flash chip is being erased: closing now leaves it partly erased.</source>
+        <translation>正在擦除闪存芯片：现在关闭会使其只被部分擦除。</translation>
+    </message>
+    <message>
+        <source>The flash chip is being programmed: closing now stops between two banks and leaves the chip partly programmed.</source>
+        <translation>正在写入闪存芯片：现在关闭会在两个存储体之间停止，芯片只被部分写入。</translation>
     </message>
 </context>
 <context>

@@ -272,6 +272,38 @@
         <source>The cartridge&apos;s save may be partly erased or written; the save it held is in the backup %1</source>
         <translation>カートリッジのセーブは一部が消去または書き込まれている可能性があります。元のセーブはバックアップ %1 にあります</translation>
     </message>
+    <message>
+        <source>The board stopped answering at byte %1 of %2.</source>
+        <translation>ボードが %1 バイト目（全 %2 バイト）で応答しなくなりました。</translation>
+    </message>
+    <message>
+        <source>The board refused a write at byte %1 of %2.</source>
+        <translation>ボードが %1 バイト目（全 %2 バイト）で書き込みを拒否しました。</translation>
+    </message>
+    <message>
+        <source>The board stopped answering while the chip was erasing.</source>
+        <translation>チップの消去中にボードが応答しなくなりました。</translation>
+    </message>
+    <message>
+        <source>The cartridge reads back other bytes than were written, from byte %1 of %2.</source>
+        <translation>カートリッジから読み戻したデータが書き込んだデータと異なります（%1 バイト目から、全 %2 バイト）。</translation>
+    </message>
+    <message>
+        <source>The mapper script %1 failed.</source>
+        <translation>マッパースクリプト %1 が失敗しました。</translation>
+    </message>
+    <message>
+        <source>The new save was written whole but not checked to its end; the save it held is in the backup %1</source>
+        <translation>新しいセーブは最後まで書き込まれましたが、最後まで照合できませんでした。元のセーブはバックアップ %1 にあります</translation>
+    </message>
+    <message>
+        <source>The flash chip holds the whole file, not checked to its end.</source>
+        <translation>フラッシュチップにはファイル全体が書き込まれていますが、最後まで照合できませんでした。</translation>
+    </message>
+    <message>
+        <source>The flash chip is partly erased or programmed: write the file again before using the cartridge.</source>
+        <translation>フラッシュチップは一部だけ消去または書き込まれた状態です。カートリッジを使う前にファイルをもう一度書き込んでください。</translation>
+    </message>
 </context>
 <context>
     <name>FirmwareUpdateTab</name>
@@ -682,6 +714,48 @@
     <message>
         <source>Warning: the slot holds %1, not %2, which the last Info read; press Info to read the cartridge in the slot.</source>
         <translation>警告: スロットにあるのは %1 で、前回の「情報」が読み取った %2 ではありません。「情報」を押してスロットのカートリッジを読み取ってください。</translation>
+        <source>GBC only</source>
+        <translation>GBC 専用</translation>
+    </message>
+    <message>
+        <source>GBC, also runs on GB</source>
+        <translation>GBC 対応、GB でも動作</translation>
+    </message>
+    <message>
+        <source>GB</source>
+        <translation>GB</translation>
+    </message>
+    <message>
+        <source>CGB flag: 0x%1 (%2)</source>
+        <translation>CGB フラグ: 0x%1（%2）</translation>
+    </message>
+    <message>
+        <source>ROM version: %1</source>
+        <translation>ROM バージョン: %1</translation>
+    </message>
+    <message>
+        <source>The cartridge reads all 0xFF: an erased flash cartridge, or an empty slot.</source>
+        <translation>カートリッジの読み出しがすべて 0xFF です。消去済みのフラッシュカートリッジか、スロットが空です。</translation>
+    </message>
+    <message>
+        <source>Game code: </source>
+        <translation>ゲームコード: </translation>
+    </message>
+    <message>
+        <source>The save&apos;s flash chip is being erased: closing now leaves it partly erased; the save it held is in the backup %1</source>
+        <translation>セーブのフラッシュチップを消去中です。今閉じると一部だけ消去された状態になります。元のセーブはバックアップ %1 にあります</translation>
+    </message>
+    <message>
+        <source>The save is being written: it is finished before the window closes, and the cartridge then holds the new save; the save it held is in the backup %1</source>
+        <translation>セーブを書き込み中です。ウィンドウが閉じる前に最後まで書き込まれ、カートリッジには新しいセーブが入ります。元のセーブはバックアップ %1 にあります</translation>
+    </message>
+    <message>
+        <source>The flash chip is being erased: closing now leaves it partly erased.</source>
+        <translation>フラッシュチップを消去中です。今閉じると一部だけ消去された状態になります。</translation>
+    </message>
+    <message>
+        <source>The flash chip is being programmed: closing now stops between two banks and leaves the chip partly programmed.</source>
+        <translation>フラッシュチップに書き込み中です。今閉じるとバンクの切れ目で止まり、チップは一部だけ書き込まれた状態になります。</translation>
     </message>
 </context>
 <context>

@@ -26,20 +26,24 @@ TabDialog::TabDialog(QWidget *parent) : QDialog(parent) {
     layout->addWidget(tabWidget);
     setLayout(layout);
 
-    closeQuestion = [](QWidget *parentWidget) {
-        return QMessageBox::question(
-                   parentWidget, TabDialog::tr("Operation running"),
-                   TabDialog::tr("An operation is still running. Closing the window abandons "
-                                 "it: a read stops and keeps no file, a flash write stops "
-                                 "between two banks, a save write is finished first. Close "
-                                 "the window?"),
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    closeQuestion = [this](QWidget *parentWidget) {
+        return QMessageBox::question(parentWidget, TabDialog::tr("Operation running"),
+                                     closeQuestionText(), QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
     };
 
     // Closing asks the run to stop, which Cancel does not: Cancel acts in
     // the erase waits alone.
     watchWorker(mainPage->workerThread(), [this] { mainPage->requestStop(); });
     watchWorker(updatePage->worker(), {});
+}
+
+QString TabDialog::closeQuestionText() const {
+    const QString general = tr("An operation is still running. Closing the window abandons it: "
+                               "a read stops and keeps no file, a flash write stops between two "
+                               "banks, a save write is finished first. Close the window?");
+    const QString leaves = mainPage->whatClosingLeaves();
+    return leaves.isEmpty() ? general : leaves + QStringLiteral("\n\n") + general;
 }
 
 void TabDialog::watchWorker(QThread *worker, std::function<void()> cancel) {

@@ -27,6 +27,9 @@ public:
     QTabWidget *tabs() const { return tabWidget; }
 
     void setCloseQuestion(CloseQuestion question) { closeQuestion = std::move(question); }
+    // The text of the question asked by default: what closing does, and
+    // first, during a write or an erase, what the cartridge will hold.
+    QString closeQuestionText() const;
     // A worker the window waits for before it closes; cancel (may be empty)
     // asks it to stop early.
     void watchWorker(QThread *worker, std::function<void()> cancel);

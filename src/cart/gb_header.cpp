@@ -11,6 +11,7 @@ namespace {
 constexpr size_t kTitleOffset = 0x0134;
 constexpr size_t kTitleSize = 16; // the CGB flag at 0x0143 counts as title when non-zero
 constexpr size_t kColourFlagOffset = 0x0143;
+constexpr size_t kRomVersionOffset = 0x014C;
 constexpr size_t kRomSizeOffset = 0x0148;
 constexpr size_t kRamSizeOffset = 0x0149;
 constexpr size_t kHeaderChecksumOffset = 0x014D;
@@ -107,7 +108,9 @@ bool decodeGbHeader(const uint8_t *header, GbHeaderInfo &info) {
             c = '?';
     }
     info.title = QString::fromUtf8(title);
-    info.colour = (header[kColourFlagOffset] & 0x80) != 0;
+    info.colourFlag = header[kColourFlagOffset];
+    info.colour = (info.colourFlag & 0x80) != 0;
+    info.romVersion = header[kRomVersionOffset];
 
     const uint8_t typeCode = header[kGbCartTypeOffset];
     info.type = gbCartType(typeCode);

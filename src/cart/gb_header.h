@@ -18,6 +18,11 @@ struct GbHeaderInfo {
     GbCartType type = kGbUnlistedCartType;
     // The colour flag (bit 7 of 0x0143): the game uses the GBC's colours.
     bool colour = false;
+    // The whole byte: with bit 6 as well the game runs on the GBC alone.
+    // On early cartridges it is the title's last letter.
+    uint8_t colourFlag = 0;
+    // The mask ROM version number (0x014C): tells apart revisions of a game.
+    uint8_t romVersion = 0;
     // Empty, or what the header says of a RAM size the settings have no row
     // for (2 KB, above 128 KB, an unknown code, or none on a cartridge type
     // with RAM): backing up ramSize bytes there would lose part of the save.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -10,11 +11,35 @@ constexpr qint64 kRedrawMs = 100;
 
 } // namespace
 
-TerminalProgress::TerminalProgress(std::FILE *out, bool enabled) : out_(out), enabled_(enabled) {}
+TerminalProgress::TerminalProgress(std::FILE *out, bool enabled, std::function<qint64()> clockMs)
+    : out_(out), enabled_(enabled), clockMs_(std::move(clockMs)) {
+    ownClock_.start();
+    eraseTicker_.setInterval(1000);
+    QObject::connect(&eraseTicker_, &QTimer::timeout, [this] { drawErasing(); });
+}
+
+qint64 TerminalProgress::nowMs() {
+    return clockMs_ ? clockMs_() : ownClock_.elapsed();
+}
 
 void TerminalProgress::update(int value, int maximum) {
-    if (!enabled_ || maximum <= 0)
+    if (!enabled_ || maximum < 0)
         return;
+    // The chip gives no sign of progress while it erases; a line that
+    // stood still would read as hung.
+    if (maximum == 0) {
+        if (!erasing_) {
+            erasing_ = true;
+            eraseStartMs_ = nowMs();
+            eraseTicker_.start();
+        }
+        drawErasing();
+        return;
+    }
+    if (erasing_) {
+        erasing_ = false;
+        eraseTicker_.stop();
+    }
     if (!runClock_.isValid()) {
         runClock_.start();
         meter_.start(0);
@@ -37,11 +62,15 @@ void TerminalProgress::clear() {
 }
 
 void TerminalProgress::redraw() {
-    if (enabled_ && maximum_ > 0)
+    if (enabled_ && erasing_)
+        drawErasing();
+    else if (enabled_ && maximum_ > 0)
         draw();
 }
 
 void TerminalProgress::finish() {
+    erasing_ = false;
+    eraseTicker_.stop();
     clear();
     value_ = 0;
     maximum_ = 0;
@@ -67,4 +96,11 @@ void TerminalProgress::draw() {
     std::fflush(out_);
     shown_ = true;
     drawClock_.start();
+}
+
+void TerminalProgress::drawErasing() {
+    std::fprintf(out_, "\r%s\033[K",
+                 ProgressMeter::erasing(nowMs() - eraseStartMs_).toLocal8Bit().constData());
+    std::fflush(out_);
+    shown_ = true;
 }

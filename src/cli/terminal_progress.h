@@ -5,14 +5,20 @@
 #include "session/progress_meter.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <cstdio>
+#include <functional>
 
 class TerminalProgress {
 public:
-    TerminalProgress(std::FILE *out, bool enabled);
+    // clockMs: the times shown, in milliseconds; left empty, a monotonic
+    // clock. Tests step it instead of waiting.
+    TerminalProgress(std::FILE *out, bool enabled, std::function<qint64()> clockMs = {});
 
     // value of maximum bytes; a value below the last starts a new pass (a
-    // verification reading back what was written).
+    // verification reading back what was written). A maximum of 0 is an
+    // erase wait, when no bytes move: the line says so and for how long,
+    // counted on once a second until the next update.
     void update(int value, int maximum);
     // Takes the bar off the line so that a log line can be printed there.
     void clear();
@@ -23,6 +29,8 @@ public:
 
 private:
     void draw();
+    void drawErasing();
+    qint64 nowMs();
 
     std::FILE *out_;
     bool enabled_;
@@ -33,4 +41,9 @@ private:
     ProgressMeter meter_;
     QElapsedTimer runClock_;
     QElapsedTimer drawClock_;
+    std::function<qint64()> clockMs_;
+    QElapsedTimer ownClock_;
+    bool erasing_ = false;
+    qint64 eraseStartMs_ = 0;
+    QTimer eraseTicker_;
 };

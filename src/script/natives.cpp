@@ -151,6 +151,8 @@ SQInteger readNative(HSQUIRRELVM vm, BusTransfer routine, const TransferRule &ru
         const int delivered = routine(call.address + skip,
                                       context->buffer.data() + context->transferred + skip, wanted);
         if (delivered < 0 || static_cast<uint32_t>(delivered) < wanted) {
+            context->noteFault(RunFault::BoardRead, context->transferred + static_cast<int>(skip),
+                               progressTotal(context, rule));
             return sq_throwerror(vm, kReadError);
         }
         if (context->received) {
@@ -173,6 +175,8 @@ SQInteger writeNative(HSQUIRRELVM vm, BusConstTransfer routine, const TransferRu
     const int written =
         routine(call.address, context->buffer.data() + context->transferred, call.length);
     if (call.length > 0 && written <= 0) {
+        context->noteFault(RunFault::BoardWrite, context->transferred,
+                           progressTotal(context, rule));
         return sq_throwerror(vm, kWriteError);
     }
     context->transferred += static_cast<int>(call.length);
@@ -223,6 +227,13 @@ SQInteger nativeCpuWrite(HSQUIRRELVM vm) {
         ++count;
     }
     if (busAccess().gbWrite(addresses, values, count) == 0) {
+        // The handle is never looked at; the VM knows its run.
+        if (auto *context = static_cast<OperationContext *>(sq_getforeignptr(vm))) {
+            const OperationRow *row = operationRow(context->operation);
+            const bool save = row != nullptr && row->medium == Medium::Save;
+            context->noteFault(RunFault::BoardWrite, context->transferred,
+                               save ? context->ramSize : context->romSize);
+        }
         // Fails the call without a message of its own; throwing null keeps
         // an older error text from being reported again.
         sq_pushnull(vm);

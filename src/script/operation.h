@@ -67,6 +67,22 @@ enum class StopTaken {
     EraseWait,
 };
 
+// What made a step fail on the board's side, where something did; a
+// failure with none of these is the mapper script's own.
+enum class RunFault {
+    None,
+    // A read of the cartridge that the board did not deliver whole.
+    BoardRead,
+    // A write to the cartridge (or a bank switch) that the board did not take.
+    BoardWrite,
+    // The board stopped answering the polls of an erase wait.
+    EraseWait,
+    // What was written reads back different.
+    ReadBackDiffers,
+    // The window's Cancel ended an erase wait: no fault, the user's choice.
+    Canceled,
+};
+
 struct OperationContext {
     int operation = OpGbDumpRom;
     int romSize = 0;
@@ -116,6 +132,16 @@ struct OperationContext {
     bool writeBegun = false;
     // Set once a stop unwound the script engine mid-call (ScriptStopped).
     bool scriptAbandoned = false;
+    // The first fault of the run, at which byte of how many (the size of
+    // the step's data); the front end puts it into words.
+    struct FaultAt {
+        RunFault kind = RunFault::None;
+        int at = 0;
+        int of = 0;
+        // Met by the read-back after the whole write: the data went out.
+        bool duringCheck = false;
+    };
+    FaultAt fault;
     // Script lines and calls run, while a stop is pending, since the last
     // transfer: the sign of a script that will never reach one.
     int64_t linesSinceTransfer = 0;
@@ -126,6 +152,12 @@ struct OperationContext {
     // blank chip.
     std::chrono::milliseconds firstErasePoll{1000};
 
+    // The first fault is the one that ended the step; later ones follow
+    // from it (a failed read makes the read-back differ).
+    void noteFault(RunFault kind, int at, int of) {
+        if (fault.kind == RunFault::None)
+            fault = {kind, at, of, false};
+    }
     bool cancelled() const { return cancelRequested && cancelRequested(); }
     bool stopping() const { return stopRequested && stopRequested(); }
     void say(const QString &text) const {

@@ -82,6 +82,7 @@ bool pollUntilErased(OperationContext *context, EraseTarget target) {
                                   ? busAccess().gbRead(0, probe, 1) == 1
                                   : readGbaSram(0, probe, sizeof probe) == int(sizeof probe);
         if (!answered) {
+            context->noteFault(RunFault::EraseWait, 0, 0);
             say(context, QObject::tr("The board did not answer while waiting for the erase."));
             return false;
         }
@@ -91,6 +92,7 @@ bool pollUntilErased(OperationContext *context, EraseTarget target) {
         // The window's Cancel ends the wait without a line of the runner's;
         // a front end's stop request says what it left.
         if (context->cancelled()) {
+            context->noteFault(RunFault::Canceled, 0, 0);
             return false;
         }
         if (context->stopping()) {
@@ -245,7 +247,11 @@ bool compareReadBack(HSQUIRRELVM vm, OperationContext *context, const char *dump
     context->fetchFrom = from;
     QElapsedTimer timer;
     timer.start();
+    const bool faultBefore = context->fault.kind != RunFault::None;
     const bool readOk = callEntry(vm, context, dumpEntry, size, size);
+    if (!faultBefore && context->fault.kind != RunFault::None) {
+        context->fault.duringCheck = true;
+    }
     context->verified.nanoseconds += timer.nsecsElapsed();
     const size_t readCount = static_cast<size_t>(context->transferred);
     context->fetchFrom = 0;
@@ -268,6 +274,7 @@ bool compareReadBack(HSQUIRRELVM vm, OperationContext *context, const char *dump
         }
         return true;
     }
+    context->noteFault(RunFault::ReadBackDiffers, static_cast<int>(failedAt), size);
     say(context, QObject::tr("Verify failed at 0x%1.")
                      .arg(QString::number(static_cast<qulonglong>(failedAt), 16).toUpper()));
     return false;
@@ -336,6 +343,9 @@ bool flashRom(HSQUIRRELVM vm, OperationContext *context, const OperationRow &row
         return false;
     }
     say(context, QObject::tr("Flash ROM finish."));
+    if (!released) {
+        context->noteFault(RunFault::BoardWrite, context->transferred, context->romSize);
+    }
     if (!(released && programmed && movedAll(context, before, context->romSize))) {
         return false;
     }
@@ -410,6 +420,7 @@ bool dispatchOperation(HSQUIRRELVM vm, OperationContext *context) {
         say(context, QObject::tr("Start erase flash chip..."));
         context->writeBegun = true;
         if (eraseGbaSave() == 0) {
+            context->noteFault(RunFault::BoardWrite, 0, context->ramSize);
             say(context, QObject::tr("Erase flash chip failed."));
             return false;
         }

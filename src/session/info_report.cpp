@@ -6,6 +6,7 @@
 #include "session/follow_info.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -87,6 +88,24 @@ void reportReadingMapper(const GbCartType &type, const std::function<void(const 
                  QLatin1String(preset.label)));
 }
 
+// Two header bytes the report leaves out: which consoles the game runs on,
+// and the revision, which tells apart two dumps of one title.
+void reportGbHeaderFacts(const GbHeaderInfo &gb, const std::function<void(const QString &)> &log) {
+    const char *consoles = (gb.colourFlag & 0xC0) == 0xC0 ? QT_TRANSLATE_NOOP("MainTab", "GBC only")
+                           : gb.colour ? QT_TRANSLATE_NOOP("MainTab", "GBC, also runs on GB")
+                                       : QT_TRANSLATE_NOOP("MainTab", "GB");
+    log(QCoreApplication::translate("MainTab", "CGB flag: 0x%1 (%2)")
+            .arg(QString::number(gb.colourFlag, 16).rightJustified(2, QLatin1Char('0')).toUpper(),
+                 QCoreApplication::translate("MainTab", consoles)));
+    log(QCoreApplication::translate("MainTab", "ROM version: %1").arg(gb.romVersion));
+}
+
+// Erased flash and a slot with nothing in it both leave the data lines
+// pulled high.
+bool readsAllFF(const uint8_t *header) {
+    return std::all_of(header, header + kHeaderReadSize, [](uint8_t b) { return b == 0xFF; });
+}
+
 } // namespace
 
 InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log,
@@ -137,6 +156,7 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
         else
             log(QCoreApplication::translate("MainTab", "RAM Size: ") + QString::number(gb.ramSize) +
                 QCoreApplication::translate("MainTab", "B"));
+        reportGbHeaderFacts(gb, log);
         if (!gb.ramSizeProblem.isEmpty())
             log(QCoreApplication::translate("MainTab", "Warning: the header's RAM size (%1) is not "
                                                        "offered; choose the RAM size by hand.")
@@ -149,6 +169,10 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
         return found;
     }
 
+    // Kept before the GBA read takes the buffer. A cartridge leaves the bus
+    // of the other system floating (all 0xFF too): all 0xFF on both is a
+    // blank chip or nothing at all.
+    const bool blankOnGbBus = readsAllFF(header);
     if (!readHeaderIn(true, header, log)) {
         reportLostBoard(log);
         return found;
@@ -161,6 +185,10 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
         log(QCoreApplication::translate("MainTab", " 2.Damaged or Dirty."));
         log(QCoreApplication::translate("MainTab", " 3.Switch correct volte on dump board."));
         log(QCoreApplication::translate("MainTab", " 4.Try again."));
+        if (blankOnGbBus && readsAllFF(header))
+            log(QCoreApplication::translate("MainTab",
+                                            "The cartridge reads all 0xFF: an erased flash "
+                                            "cartridge, or an empty slot."));
         log(kSeparator);
         return found;
     }
@@ -171,6 +199,9 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
     if (found.gba.romSize == 0) {
         log(QCoreApplication::translate("MainTab",
                                         "Detect GBA cartridge, but can not detect detail."));
+        // What the header calls itself is all there is to go by.
+        log(QCoreApplication::translate("MainTab", "Title: ") + found.gba.headerTitle);
+        log(QCoreApplication::translate("MainTab", "Game code: ") + found.gba.gameCode);
         found.measured = measureGbaByReading(log);
         reportUnstableHeader(headerDiffers, log);
         found.kind = InfoFindings::GbaWithoutDetail;

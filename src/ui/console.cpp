@@ -55,6 +55,14 @@ const LineSource kWarningLines[] = {
     {"DumpCheck", "The file has %1 bytes; the first %2 were written."},
     {"QObject", "Verify failed at 0x%1."},
     {"FamicomThread", "Backup of the cartridge save: %1"},
+    // What a failed step met; the line goes on to say what the cartridge
+    // holds and where its backup is.
+    {"FamicomThread", "The board stopped answering at byte %1 of %2."},
+    {"FamicomThread", "The board refused a write at byte %1 of %2."},
+    {"FamicomThread", "The board stopped answering while the chip was erasing."},
+    {"FamicomThread", "The cartridge reads back other bytes than were written, from byte %1 of "
+                      "%2."},
+    {"FamicomThread", "The mapper script %1 failed."},
     {"MainTab", "Warning: the header's RAM size (%1) is not offered; choose the RAM size by "
                 "hand."},
     {"MainTab", "Warning: the slot holds %1, not %2, which the last Info read; press Info to "

@@ -1,11 +1,13 @@
 #include "ui/main_tab.h"
 
+#include "session/commands.h"
 #include "session/quoted_names.h"
 #include "ui/console.h"
 #include "ui/run_pictures.h"
 #include "ui/settings.h"
 #include "worker/famicom_thread.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
@@ -102,6 +104,30 @@ QThread *MainTab::workerThread() const {
 
 void MainTab::requestStop() {
     thread->requestStop();
+}
+
+QString MainTab::whatClosingLeaves() const {
+    // operation is the tab's own, set before the run began.
+    const OperationRow *row = operationRow(thread->operation);
+    const FamicomThread::RunState state = thread->runState();
+    if (row == nullptr || !row->writesCartridge || !state.writing) {
+        return {};
+    }
+    const QString backup = QDir::toNativeSeparators(state.backupPath);
+    if (row->isSaveWrite()) {
+        // A save write takes no stop request; its erase wait does.
+        return state.erasing ? tr("The save's flash chip is being erased: closing now leaves it "
+                                  "partly erased; the save it held is in the backup %1")
+                                   .arg(backup)
+                             : tr("The save is being written: it is finished before the window "
+                                  "closes, and the cartridge then holds the new save; the save "
+                                  "it held is in the backup %1")
+                                   .arg(backup);
+    }
+    return state.erasing ? tr("The flash chip is being erased: closing now leaves it partly "
+                              "erased.")
+                         : tr("The flash chip is being programmed: closing now stops between "
+                              "two banks and leaves the chip partly programmed.");
 }
 
 MainTab::~MainTab() {

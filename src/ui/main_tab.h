@@ -36,6 +36,9 @@ public:
     // one: it acts in the erase waits alone).
     QThread *workerThread() const;
     void requestStop();
+    // What closing the window now would leave on the cartridge, while a
+    // write or an erase is under way; empty when the general answer says it.
+    QString whatClosingLeaves() const;
 
     // How a command asks for its file: (save dialog?, caption, the folder
     // the dialog opens at, filter) to a name, empty when cancelled. Left

@@ -4,6 +4,7 @@
 #include "cart/declared_sizes.h"
 #include "script/operation.h"
 
+#include <QMutex>
 #include <QString>
 #include <QThread>
 #include <atomic>
@@ -67,6 +68,17 @@ public:
     // run stored one.
     QString backupPath;
 
+    // Where a run stands, for a front end asking from its own thread (the
+    // window's closing question): the run's own fields belong to its thread.
+    struct RunState {
+        // The cartridge's first write (or erase) has begun.
+        bool writing = false;
+        // An erase wait: no bytes move until the chip reads erased.
+        bool erasing = false;
+        QString backupPath;
+    };
+    RunState runState() const;
+
 signals:
     void log(QString text);
     void set_progress(int ile, int max);
@@ -83,6 +95,12 @@ private:
     void logLine(const QString &text) override;
     void progress(int done, int total) override;
 
+    // Taken whenever the run reports, which it does at each step that
+    // changes what it stands at.
+    void publishState(bool erasing);
+
+    mutable QMutex stateLock_;
+    RunState state_;
     // The last step sent (the worker thread's own).
     int shownTotal_ = -1;
     int shownPercent_ = -1;

@@ -11,6 +11,7 @@
 #include "script/operation_table.h"
 #include "script/runner.h"
 #include "worker/digest_thread.h"
+#include "worker/failure_words.h"
 #include "worker/save_clock.h"
 #include "worker/save_mode.h"
 #include "worker/save_vault.h"
@@ -219,9 +220,20 @@ void sayWhatTheCartridgeHolds(FamicomThread *worker, bool written) {
                                            "replaced is in the backup %1")
                              .arg(backup));
     } else {
-        emit worker->log(FamicomThread::tr("The cartridge's save may be partly erased or "
-                                           "written; the save it held is in the backup %1")
-                             .arg(backup));
+        emit worker->log(savePartlyWritten(*worker));
+    }
+}
+
+// After the script engine's report of a step that failed, what happened in
+// words and what the cartridge holds; a stop request has said its own.
+bool saysWhyItFailed(const FamicomThread *worker, bool scriptOk) {
+    return !scriptOk && worker->stopTaken == StopTaken::None;
+}
+
+void sayWhyItFailed(FamicomThread *worker, const OperationRow &row) {
+    const QString words = failureWords(*worker, row, deviceStillPresent() != 0);
+    if (!words.isEmpty()) {
+        emit worker->log(words);
     }
 }
 
@@ -327,11 +339,15 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
     worker->transferred += backupMoved;
     scriptTime = clock.nsecsElapsed();
     worker->received = nullptr;
-    if (row.isSaveWrite() && (worker->stopDeferred || worker->stopTaken != StopTaken::None)) {
+    if (row.isSaveWrite() && !saysWhyItFailed(worker, scriptOk) &&
+        (worker->stopDeferred || worker->stopTaken != StopTaken::None)) {
         sayWhatTheCartridgeHolds(worker, scriptOk);
     }
     if (!scriptOk) {
         reportLostBoard(worker);
+        if (saysWhyItFailed(worker, scriptOk)) {
+            sayWhyItFailed(worker, row);
+        }
         return false;
     }
     finishSaveClock(worker);
@@ -425,6 +441,7 @@ void FamicomThread::run() {
     scriptAbandoned = false;
     linesSinceTransfer = 0;
     backupPath.clear();
+    fault = {};
     transferred = 0;
     fetchFrom = 0;
     verified = {};
@@ -433,6 +450,7 @@ void FamicomThread::run() {
     shownTotal_ = -1;
     shownPercent_ = -1;
     buffer.clear();
+    publishState(false);
 
     qint64 scriptTime = 0;
     const bool ok = runSteps(this, scriptTime);

@@ -94,7 +94,7 @@ TEST_F(Cli, InfoReportsTheCartridgeAsTheWindowDoes) {
         {"gb",
          {"--gb", gb},
          {"--GB/GBC Cartridge information--", "Title: CLI GB", "Cart type: ROM+MBC5+RAM+BATT",
-          "ROM Size: 128KB", "RAM Size: 32KB", kRule}},
+          "ROM Size: 128KB", "RAM Size: 32KB", "CGB flag: 0x00 (GB)", "ROM version: 0", kRule}},
         {"gba",
          {"--gba", gba, "--save-type", "eeprom4k"},
          {"--GBA Cartridge information--", "Title: Classic NES Series - Bomberman (USA, Euro)",
@@ -343,6 +343,7 @@ TEST_F(Cli, VerifyAfterWriteIsOnByDefaultAndFindsTheCorruptedByte) {
                 const int backupLine =
                     run.indexOf(QRegularExpression("Backup of the cartridge save: .+"));
                 ASSERT_GE(backupLine, 0) << describe(result);
+                const QString backup = run[backupLine].section(": ", 1);
                 run[backupLine] = "<backup>";
                 QStringList expected = {"Writing save to cartridge from file:",
                                         QString::fromStdString(save),
@@ -357,6 +358,13 @@ TEST_F(Cli, VerifyAfterWriteIsOnByDefaultAndFindsTheCorruptedByte) {
                          << "Write save finish.";
                 if (verified)
                     expected << (corrupt ? "Verify failed at 0x1234." : "Verify OK.");
+                // What happened, and where the save the cartridge held is.
+                if (fails)
+                    expected << QString("The cartridge reads back other bytes than were written, "
+                                        "from byte 4660 of %1. The cartridge's save may be partly "
+                                        "erased or written; the save it held is in the backup %2")
+                                    .arg(c.saveSize)
+                                    .arg(backup);
                 ASSERT_EQ(run.size(), expected.size() + 3) << describe(result);
                 EXPECT_EQ(run.mid(0, expected.size()), expected) << describe(result);
                 // The read-back and the backup are counted apart from the

@@ -37,6 +37,8 @@ const QString kRule(40, '-');
 const QStringList kDeviceLines = {"--Device information--", "Driver label: KAVOBOARD",
                                   "Device firmware: KDX_PCB02_FW303"};
 const QString kNoDetail = "Detect GBA cartridge, but can not detect detail.";
+// What the header of every unlisted cartridge here calls itself.
+const QStringList kHeaderLines = {"Title: KAVO TEST", "Game code: KAVZ"};
 const QString kNoSaveFound =
     "Save type measured: not certain (no SRAM or FLASH answered, and the EEPROM reads are "
     "empty, as an empty EEPROM or no save memory reads); choose the save type by hand.";
@@ -98,8 +100,8 @@ TEST_F(MeasureCli, InfoMeasuresTheRomSizePlainAndMirrored) {
             const CliResult result = runCli({"info"}, board.drivesEntry());
             EXPECT_EQ(result.exitCode, 0) << describe(result);
             const QStringList expected =
-                kDeviceLines +
-                QStringList{kNoDetail, romLine(size.measuredMib), kSaveNotRead, kRule};
+                kDeviceLines + QStringList{kNoDetail} + kHeaderLines +
+                QStringList{romLine(size.measuredMib), kSaveNotRead, kRule};
             EXPECT_EQ(result.lines(), expected) << describe(result);
         }
     }
@@ -170,7 +172,8 @@ TEST_F(MeasureCli, SaveTypeIsMeasuredAndTheSaveIsUnchanged) {
          false},
     };
     const std::string rom = write("cart.gba", unlistedRom(1u << 20));
-    const QStringList infoStart = kDeviceLines + QStringList{kNoDetail, romLine(1)};
+    const QStringList infoStart =
+        kDeviceLines + QStringList{kNoDetail} + kHeaderLines + QStringList{romLine(1)};
     uint32_t seed = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.probeLine.toStdString() + " on " + c.type);

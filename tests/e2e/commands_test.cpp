@@ -2,6 +2,7 @@
 // emulated board: what each button asks, what it hands the worker, what it
 // logs, and the run it starts. Every test is its own process, so "before any
 // Info" really is the program's first command.
+#include "app/tab_dialog.h"
 #include "board_mount.h"
 #include "cart_builder.h"
 #include "data_home.h"
@@ -13,10 +14,12 @@
 #include "worker/famicom_thread.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -575,6 +578,155 @@ TEST(Commands, GbaDumpUsesGbaSettingsAndGbaFlashIsRefusedAfterTheFileRead) {
     EXPECT_EQ(lines.mid(0, expected.size()), expected) << dump(lines);
     EXPECT_FALSE(lines.join(QString()).contains(QStringLiteral("Flash chip is")));
 }
+
+// A save write whose data reach the cartridge damaged: after the engine's
+// and the check's lines, one line says what happened and what the
+// cartridge holds, naming the backup.
+TEST(Commands, AFailedSaveWriteSaysWhatTheCartridgeHolds) {
+    TempDir tmp;
+    GbCartBuild build;
+    build.cartType = 0x1B;
+    build.romSizeCode = 2;
+    build.ramSizeCode = 3;
+    const std::vector<uint8_t> save = buildSaveImage(32768, 4);
+    ASSERT_TRUE(writeFile(tmp.path("cart.gb"), buildGbRom(build)));
+    ASSERT_TRUE(writeFile(tmp.path("board.sav"), save));
+    ASSERT_TRUE(writeFile(tmp.path("in.sav"), buildSaveImage(32768, 9)));
+    // Within the last block, which every write reads back.
+    BoardMount board(
+        {"--gb", tmp.path("cart.gb"), "--save", tmp.path("board.sav"), "--corrupt-write", "30000"});
+    board.setDrivesEnv();
+    MainTab tab;
+    FakeDialog dialog;
+    dialog.install(tab);
+    tab.push_info();
+    dialog.answer = QString::fromStdString(tmp.path("in.sav"));
+    const int first = static_cast<int>(logLines(tab).size());
+    tab.push_write_ram();
+    finishRun(tab);
+    const QStringList lines = tail(tab, first);
+    const int verify = static_cast<int>(lines.indexOf(QStringLiteral("Verify failed at 0x7530.")));
+    ASSERT_GE(verify, 0) << dump(lines);
+    EXPECT_EQ(lines.value(verify + 1).toStdString(),
+              "The cartridge reads back other bytes than were written, from byte 30000 of "
+              "32768. The cartridge's save may be partly erased or written; the save it held is "
+              "in the backup " +
+                  tab.worker()->backupPath.toStdString());
+    // It stands out as the lines that ask the user to act do.
+    EXPECT_TRUE(isWarningLine(lines.value(verify + 1)));
+    EXPECT_TRUE(lines.mid(verify).contains(QStringLiteral(">Operation failure."))) << dump(lines);
+    EXPECT_EQ(e2e::newestBackup(QStringLiteral("KAVO TEST")), save);
+}
+
+struct ClosingCase {
+    const char *name;
+    std::vector<std::string> board; // "DIR/" stands for the test's folder
+    int operation;
+    const char *script;
+    const char *file; // in the test's folder
+    int romSize;
+    int ramSize;
+    int gbaRamType;
+    // What closing would leave; %1 is the backup.
+    const char *leaves;
+    bool endsOnCancel; // an erase that never ends
+};
+
+void PrintTo(const ClosingCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const ClosingCase kClosingCases[] = {
+    {"gb_flash_erasing",
+     {"--gb-flash", "1048576", "--flash-width", "8", "--erase-ms", "600000"},
+     OpGbFlashRom,
+     "gb_mbc5.nut",
+     "new.gb",
+     32768,
+     0,
+     0,
+     "The flash chip is being erased: closing now leaves it partly erased.",
+     true},
+    {"gba_flash_save_erasing",
+     {"--gba", "DIR/cart.gba", "--save-type", "flash64", "--save", "DIR/board.sav", "--erase-ms",
+      "600000"},
+     OpGbaWriteSave,
+     "gba.nut",
+     "in64.sav",
+     0,
+     65536,
+     1,
+     "The save's flash chip is being erased: closing now leaves it partly erased; the save it "
+     "held is in the backup %1",
+     true},
+    {"gb_save_writing",
+     {"--gb", "DIR/cart.gb", "--save", "DIR/board32.sav"},
+     OpGbWriteSave,
+     "gb_mbc5.nut",
+     "in32.sav",
+     0,
+     32768,
+     0,
+     "The save is being written: it is finished before the window closes, and the cartridge "
+     "then holds the new save; the save it held is in the backup %1",
+     false},
+};
+
+class ClosingQuestion : public ::testing::TestWithParam<ClosingCase> {};
+
+// Closing the window during an erase wait or a save write: the question
+// says first what the cartridge will hold and where its save is kept.
+TEST_P(ClosingQuestion, SaysWhatTheCartridgeWillHold) {
+    const ClosingCase &c = GetParam();
+    TempDir tmp;
+    GbCartBuild gb;
+    gb.cartType = 0x1B;
+    gb.romSizeCode = 2;
+    gb.ramSizeCode = 3;
+    ASSERT_TRUE(writeFile(tmp.path("cart.gb"), buildGbRom(gb)));
+    ASSERT_TRUE(writeFile(tmp.path("new.gb"), buildGbRom(gb)));
+    ASSERT_TRUE(writeFile(tmp.path("cart.gba"), buildGbaRom(GbaCartBuild{})));
+    ASSERT_TRUE(writeFile(tmp.path("board.sav"), buildSaveImage(65536, 1)));
+    ASSERT_TRUE(writeFile(tmp.path("board32.sav"), buildSaveImage(32768, 1)));
+    ASSERT_TRUE(writeFile(tmp.path("in64.sav"), buildSaveImage(65536, 2)));
+    ASSERT_TRUE(writeFile(tmp.path("in32.sav"), buildSaveImage(32768, 2)));
+    std::vector<std::string> args = c.board;
+    for (std::string &arg : args) {
+        if (arg.rfind("DIR/", 0) == 0)
+            arg = tmp.path(arg.substr(4));
+    }
+    BoardMount board(args);
+    board.setDrivesEnv();
+    TabDialog window;
+    MainTab &tab = *window.mainTab();
+    FamicomThread *worker = tab.worker();
+    e2e::prepare(*worker, c.operation, c.script, tmp.path(c.file), c.romSize, c.ramSize);
+    worker->gbaRamType = c.gbaRamType;
+    // Nothing written yet: the general question alone.
+    EXPECT_TRUE(tab.whatClosingLeaves().isEmpty());
+    worker->start();
+
+    const QDeadlineTimer deadline(60000);
+    QString expected;
+    QString leaves;
+    do {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+        expected = QString::fromUtf8(c.leaves);
+        if (expected.contains(QStringLiteral("%1")))
+            expected = QString::fromUtf8(c.leaves).arg(worker->runState().backupPath);
+        leaves = tab.whatClosingLeaves();
+    } while (leaves != expected && !deadline.hasExpired());
+    EXPECT_EQ(leaves, expected);
+    EXPECT_TRUE(window.closeQuestionText().startsWith(expected + QStringLiteral("\n\n")))
+        << window.closeQuestionText().toStdString();
+    if (c.endsOnCancel)
+        worker->canceled();
+    finishRun(tab);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ClosingQuestion, ::testing::ValuesIn(kClosingCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct ProbeCase {
     const char *name;

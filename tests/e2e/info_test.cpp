@@ -21,6 +21,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 Q_DECLARE_METATYPE(std::vector<std::string>)
@@ -125,8 +126,10 @@ void InfoTest::cartridge_data() {
                        "Cart type: ROM+MBC5+RAM+BATT",
                        "ROM Size: 1024KB",
                        "RAM Size: 32KB",
+                       "CGB flag: 0x00 (GB)",
+                       "ROM version: 0",
                        kSeparator}
-        << QStringList{"GB/GBC", "MBC5", "8 Mbit", "32 K"} << QList<int>{0, 4, 1048576, 32768} << 6;
+        << QStringList{"GB/GBC", "MBC5", "8 Mbit", "32 K"} << QList<int>{0, 4, 1048576, 32768} << 8;
 
     // RAM code 0x04 is the 16-bank (128 KB) RAM; taking it for 64 KB would
     // make a save backup stop halfway through the chip.
@@ -137,9 +140,11 @@ void InfoTest::cartridge_data() {
                        "Cart type: ROM+MBC5+RAM+BATT",
                        "ROM Size: 1024KB",
                        "RAM Size: 128KB",
+                       "CGB flag: 0x00 (GB)",
+                       "ROM version: 0",
                        kSeparator}
         << QStringList{"GB/GBC", "MBC5", "8 Mbit", "128 K"} << QList<int>{0, 4, 1048576, 131072}
-        << 6;
+        << 8;
 
     // No RAM: the report says 0 B and the RAM box keeps its first row.
     QTest::newRow("GB MBC1 without RAM")
@@ -149,8 +154,10 @@ void InfoTest::cartridge_data() {
                        "Cart type: ROM+MBC1",
                        "ROM Size: 128KB",
                        "RAM Size: 0B",
+                       "CGB flag: 0x00 (GB)",
+                       "ROM version: 0",
                        kSeparator}
-        << QStringList{"GB/GBC", "MBC1", "1 Mbit", "512 B"} << QList<int>{0, 1, 131072, 512} << 6;
+        << QStringList{"GB/GBC", "MBC1", "1 Mbit", "512 B"} << QList<int>{0, 1, 131072, 512} << 8;
 
     // 2 KB of RAM has no row: the report says the size must be chosen by hand.
     QTest::newRow("GB MBC1 with 2 KB RAM")
@@ -160,10 +167,12 @@ void InfoTest::cartridge_data() {
                        "Cart type: ROM+MBC1+RAM+BATT",
                        "ROM Size: 128KB",
                        "RAM Size: 2KB",
+                       "CGB flag: 0x00 (GB)",
+                       "ROM version: 0",
                        "Warning: the header's RAM size (2 KB, code 0x01) is not offered; choose "
                        "the RAM size by hand.",
                        kSeparator}
-        << QStringList{"GB/GBC", "MBC1", "1 Mbit", "512 B"} << QList<int>{0, 1, 131072, 512} << 7;
+        << QStringList{"GB/GBC", "MBC1", "1 Mbit", "512 B"} << QList<int>{0, 1, 131072, 512} << 9;
 
     // The panel presets a script that reads these types wrong (and ends in
     // success); the preset stays, a highlighted line names the script that
@@ -175,10 +184,12 @@ void InfoTest::cartridge_data() {
                        "Cart type: Bandai TAMA5",
                        "ROM Size: 128KB",
                        "RAM Size: 0B",
+                       "CGB flag: 0x00 (GB)",
+                       "ROM version: 0",
                        "Warning: this cartridge type is read by the TAMA5 script (gb_tama5.nut), "
                        "not by the preselected MBC5; choose TAMA5 in MBC TYPE before Dump.",
                        kSeparator}
-        << QStringList{"GB/GBC", "MBC5", "1 Mbit", "512 B"} << QList<int>{0, 4, 131072, 512} << 7;
+        << QStringList{"GB/GBC", "MBC5", "1 Mbit", "512 B"} << QList<int>{0, 4, 131072, 512} << 9;
     QTest::newRow("GB HuC1 header")
         << std::vector<std::string>{"--gb", "{rom}"} << gbRom(0xFF, 0x02, 0x03)
         << QStringList{"--GB/GBC Cartridge information--",
@@ -186,10 +197,38 @@ void InfoTest::cartridge_data() {
                        "Cart type: HuC1+RAM+BATTERY",
                        "ROM Size: 128KB",
                        "RAM Size: 32KB",
+                       "CGB flag: 0x00 (GB)",
+                       "ROM version: 0",
                        "Warning: this cartridge type is read by the MBC5 script (gb_mbc5.nut), "
                        "not by the preselected TAMA5; choose MBC5 in MBC TYPE before Dump.",
                        kSeparator}
-        << QStringList{"GB/GBC", "TAMA5", "1 Mbit", "32 K"} << QList<int>{0, 6, 131072, 32768} << 7;
+        << QStringList{"GB/GBC", "TAMA5", "1 Mbit", "32 K"} << QList<int>{0, 6, 131072, 32768} << 9;
+
+    // The colour flag and the revision, as the header gives them.
+    const auto colourRom = [](uint8_t flag, uint8_t version) {
+        testcart::GbCartBuild shape;
+        shape.cartType = 0x1B;
+        shape.romSizeCode = 0x02;
+        shape.ramSizeCode = 0x03;
+        shape.cgbFlag = flag;
+        shape.version = version;
+        return testcart::buildGbRom(shape);
+    };
+    for (const auto &[flag, version, line] :
+         {std::tuple<uint8_t, uint8_t, const char *>{0xC0, 2, "CGB flag: 0xC0 (GBC only)"},
+          {0x80, 1, "CGB flag: 0x80 (GBC, also runs on GB)"}}) {
+        QTest::newRow(line) << std::vector<std::string>{"--gb", "{rom}"} << colourRom(flag, version)
+                            << QStringList{"--GB/GBC Cartridge information--",
+                                           "Title: KAVO TEST",
+                                           "Cart type: ROM+MBC5+RAM+BATT",
+                                           "ROM Size: 128KB",
+                                           "RAM Size: 32KB",
+                                           line,
+                                           QStringLiteral("ROM version: %1").arg(version),
+                                           kSeparator}
+                            << QStringList{"GB/GBC", "MBC5", "1 Mbit", "32 K"}
+                            << QList<int>{0, 4, 131072, 32768} << 8;
+    }
 
     QTest::newRow("GBA found in the game table")
         << std::vector<std::string>{"--gba", "{rom}", "--save-type", "eeprom64k"}
@@ -224,9 +263,12 @@ void InfoTest::cartridge_data() {
         << std::vector<std::string>{"--gba", "{rom}", "--save-type", "flash128"}
         << gbaRom("KAVE", 4u << 20)
         << QStringList{"Detect GBA cartridge, but can not detect detail.",
+                       "Title: KAVO TEST",
+                       "Game code: KAVE",
                        "ROM size measured: 4 MB; choose 32 Mb in ROM SIZE before Dump.",
-                       kSaveNotRead, kSeparator}
-        << QStringList{"GBA", "8 Mb", "SRAM", "32 K"} << QList<int>{1, 1048576, 0, 32768} << 3;
+                       kSaveNotRead,
+                       kSeparator}
+        << QStringList{"GBA", "8 Mb", "SRAM", "32 K"} << QList<int>{1, 1048576, 0, 32768} << 5;
 
     // A game code cut short by zero bytes is contained in serials of listed
     // games ("A" in every "AGB-"); it names none of them.
@@ -234,9 +276,12 @@ void InfoTest::cartridge_data() {
         << std::vector<std::string>{"--gba", "{rom}", "--save-type", "sram"}
         << gbaRom(std::string("A\0\0\0", 4))
         << QStringList{"Detect GBA cartridge, but can not detect detail.",
+                       "Title: KAVO TEST",
+                       "Game code: A",
                        "ROM size measured: 1 MB; choose 8 Mb in ROM SIZE before Dump.",
-                       kSaveNotRead, kSeparator}
-        << QStringList{"GBA", "8 Mb", "SRAM", "32 K"} << QList<int>{1, 1048576, 0, 32768} << 3;
+                       kSaveNotRead,
+                       kSeparator}
+        << QStringList{"GBA", "8 Mb", "SRAM", "32 K"} << QList<int>{1, 1048576, 0, 32768} << 5;
 
     // Dirty contacts: the header's first read has a bit flipped somewhere, the
     // second is right. The report is the first read's, with one more line.
@@ -251,9 +296,11 @@ void InfoTest::cartridge_data() {
                        "Cart type: ROM+MBC5+RAM+BATT",
                        "ROM Size: 1024KB",
                        "RAM Size: 32KB",
+                       "CGB flag: 0x00 (GB)",
+                       "ROM version: 0",
                        kHeaderDiffers,
                        kSeparator}
-        << QStringList{"GB/GBC", "MBC5", "8 Mbit", "32 K"} << QList<int>{0, 4, 1048576, 32768} << 7;
+        << QStringList{"GB/GBC", "MBC5", "8 Mbit", "32 K"} << QList<int>{0, 4, 1048576, 32768} << 9;
     QTest::newRow("GBA header read differently twice")
         << std::vector<std::string>{"--gba",     "{rom}",        "--save-type",
                                     "eeprom64k", "--flaky-bank", "0:1"}
@@ -268,18 +315,35 @@ void InfoTest::cartridge_data() {
                        kSeparator}
         << QStringList{"GBA", "64 Mb", "EEP", "8 K"} << QList<int>{1, 8388608, 2, 8192} << 7;
 
-    // Neither logo: hints only, the panel keeps its start-up choices.
+    // Neither logo: hints only, the panel keeps its start-up choices. Where
+    // the reads come back all 0xFF, a line says what that means.
+    const QStringList hints = {"Can not auto detect cartridge information.",
+                               "Maybe no insert cart or it's a black cart.",
+                               "Also try:",
+                               " 1.Turn off anti-virus software.",
+                               " 2.Damaged or Dirty.",
+                               " 3.Switch correct volte on dump board.",
+                               " 4.Try again."};
+    const QString blank = QStringLiteral(
+        "The cartridge reads all 0xFF: an erased flash cartridge, or an empty slot.");
+    const QStringList startChoices = {"GB/GBC", "MBC5", "256 Kbit", "512 B"};
     QTest::newRow("empty slot") << std::vector<std::string>{"--empty"} << std::vector<uint8_t>{}
-                                << QStringList{"Can not auto detect cartridge information.",
-                                               "Maybe no insert cart or it's a black cart.",
-                                               "Also try:",
-                                               " 1.Turn off anti-virus software.",
-                                               " 2.Damaged or Dirty.",
-                                               " 3.Switch correct volte on dump board.",
-                                               " 4.Try again.",
-                                               kSeparator}
-                                << QStringList{"GB/GBC", "MBC5", "256 Kbit", "512 B"}
+                                << hints + QStringList{blank, kSeparator} << startChoices
                                 << QList<int>{0, 4, 32768, 512} << -1;
+    QTest::newRow("erased GB flash cartridge")
+        << std::vector<std::string>{"--gb-flash", "262144", "--flash-width", "8"}
+        << std::vector<uint8_t>{} << hints + QStringList{blank, kSeparator} << startChoices
+        << QList<int>{0, 4, 32768, 512} << -1;
+    QTest::newRow("erased GBA cartridge")
+        << std::vector<std::string>{"--gba", "{rom}", "--save-type", "none"}
+        << std::vector<uint8_t>(1u << 20, 0xFF) << hints + QStringList{blank, kSeparator}
+        << startChoices << QList<int>{0, 4, 32768, 512} << -1;
+    // Neither logo and not blank: a GB cartridge whose logo is damaged.
+    std::vector<uint8_t> damaged = gbRom(0x00, 0x00, 0x00);
+    damaged[0x104] ^= 0xFF;
+    QTest::newRow("damaged logo") << std::vector<std::string>{"--gb", "{rom}"} << damaged
+                                  << hints + QStringList{kSeparator} << startChoices
+                                  << QList<int>{0, 4, 32768, 512} << -1;
 }
 
 void InfoTest::checkInfo(Board kind) {
@@ -413,6 +477,7 @@ void InfoTest::unlistedGbaInfoOnlyReads() {
         QVERIFY2(tab.console()->toHtml() ==
                      logOf(deviceLines() +
                            QStringList{"Detect GBA cartridge, but can not detect detail.",
+                                       "Title: KAVO TEST", "Game code: KAVZ",
                                        "ROM size measured: 2 MB; choose 16 Mb in ROM SIZE "
                                        "before Dump.",
                                        saveLine, kSeparator}),

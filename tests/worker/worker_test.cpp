@@ -1,6 +1,8 @@
 #include "data_home.h"
 #include "device/bus_access.h"
+#include "device/frames.h"
 #include "device/transfers.h"
+#include "refusing_platform.h"
 #include "worker/save_vault.h"
 #include "worker_bench.h"
 
@@ -321,7 +323,9 @@ const FailureCase kFailures[] = {
     {"ShortDump", OpGbDumpRom,
      [](PlainBoard &board, FamicomThread &) {
          board.setRomWindow(pattern(0x5000)); // the second 0x4000 read comes up short
-         return QStringList{"Start dump rom...", "read error", "Dump rom finish."};
+         return QStringList{"Start dump rom...", "read error", "Dump rom finish.",
+                            "The board stopped answering at byte 16384 of 32768. Nothing was "
+                            "written to the cartridge."};
      }},
 };
 
@@ -340,9 +344,9 @@ TEST_P(WorkerFailureTest, LogsItsLinesAndEndsInFailure) {
     if (!lines.isEmpty() && lines.last().startsWith("Transferred "))
         lines.removeLast();
     // The engine's error report spans several lines; only its message is ours.
-    if (expected.contains("read error")) {
+    if (expected.contains("read error") && lines.size() >= 3) {
         EXPECT_TRUE(lines.join("").contains("read error"));
-        lines = QStringList{lines.first(), "read error", lines.last()};
+        lines = QStringList{lines.first(), "read error"} + lines.mid(lines.size() - 2);
     }
     EXPECT_EQ(lines, expected);
     expectEnding(0);
@@ -354,6 +358,47 @@ TEST_P(WorkerFailureTest, LogsItsLinesAndEndsInFailure) {
             EXPECT_TRUE(S_ISFIFO(status.st_mode)) << name;
         }
     }
+}
+
+// A script that lacks the entry point fails without a word of the engine's:
+// the last line names it and says the cartridge is as it was.
+TEST_F(WorkerTest, AFailedScriptIsNamedAfterItsLines) {
+    board.setRomWindow(pattern(0x8000));
+    worker.scriptPath = board.writeScript("function save_dump(h, a, b) {}\n", "broken.nut");
+    worker.operation = OpGbDumpRom;
+    worker.romSize = 0x8000;
+    worker.runHere();
+    EXPECT_EQ(log.lines(), (QStringList{"Start dump rom...", "Dump rom finish.",
+                                        "The mapper script broken.nut failed. Nothing was "
+                                        "written to the cartridge."}));
+    expectEnding(0);
+}
+
+// The board, still there, refuses the second piece of a save write: the
+// last line says where, and where the save the cartridge held is kept.
+TEST_F(WorkerTest, AWriteTheBoardRefusesIsNamedWithTheBackup) {
+    writeBytes(worker.fileName, pattern(0x2000, 13));
+    board.setRomWindow(Bytes(0x10000, 0));
+    worker.operation = OpGbWriteSave;
+    worker.ramSize = 0x2000;
+    worker.cartridgeName = QStringLiteral("KAVO TEST");
+    int ramWrites = 0;
+    {
+        testsupport::RefusingPlatform refuse([&ramWrites](const uint8_t *data, uint32_t len) {
+            return len >= kFrameSize && data[kFrameGroupOffset] == GroupGb &&
+                   data[kFrameCodeOffset] == CmdGbRamWrite && ++ramWrites == 2;
+        });
+        worker.runHere();
+    }
+    const QStringList lines = log.lines();
+    ASSERT_FALSE(worker.backupPath.isEmpty());
+    EXPECT_TRUE(lines.contains("Start write save...")) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.value(lines.size() - 2),
+              "The board refused a write at byte 4096 of 8192. The cartridge's save may be "
+              "partly erased or written; the save it held is in the backup " +
+                  worker.backupPath)
+        << lines.join('|').toStdString();
+    expectEnding(0);
 }
 
 // Renaming a finished dump over a device node would destroy the node (as
