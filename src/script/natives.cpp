@@ -148,13 +148,19 @@ SQInteger readNative(HSQUIRRELVM vm, BusTransfer routine, const TransferRule &ru
                                   ? static_cast<uint32_t>(context->fetchFrom - context->transferred)
                                   : 0;
         const uint32_t wanted = call.length - skip;
-        const int delivered = routine(call.address + skip,
-                                      context->buffer.data() + context->transferred + skip, wanted);
+        uint8_t *target = context->buffer.data() + context->transferred + skip;
+        if (context->landing != nullptr) {
+            if (wanted > context->landing->size()) {
+                return sq_throwerror(vm, kBufferError);
+            }
+            target = context->landing->data();
+        }
+        const int delivered = routine(call.address + skip, target, wanted);
         if (delivered < 0 || static_cast<uint32_t>(delivered) < wanted) {
             return sq_throwerror(vm, kReadError);
         }
         if (context->received) {
-            context->received(static_cast<size_t>(context->transferred) + skip, wanted);
+            context->received(static_cast<size_t>(context->transferred) + skip, target, wanted);
         }
     }
     context->transferred += static_cast<int>(call.length);

@@ -44,6 +44,22 @@ const LineSource kWarningLines[] = {
     {"DumpCheck", "Warning: every byte of the dump is 0x%1: an empty slot, dirty contacts or "
                   "the wrong voltage?"},
     {"QObject", "Verify failed at 0x%1."},
+    {"FamicomThread", "The second read differs in %1 bytes, in banks %2 (first at 0x%3): the "
+                      "contacts may be dirty. Nothing was written; clean the contacts and dump "
+                      "again."},
+    {"FamicomThread", "Some bytes were never read the same twice in %1 reads, in banks %2: the "
+                      "contacts may be dirty. Nothing was written; clean the contacts and dump "
+                      "again."},
+    {"FamicomThread", "The second read of the save differs in %1 bytes (first at 0x%2): the "
+                      "contacts may be dirty. Nothing was written; clean the contacts and read "
+                      "the save again."},
+    {"FamicomThread", "The second read of the save differs in %1 bytes (first at 0x%2): the "
+                      "contacts may be dirty; clean them before writing the save."},
+    {"FamicomThread", "Some bytes of the save were never read the same twice in %1 reads: the "
+                      "contacts may be dirty. Nothing was written; clean the contacts and read "
+                      "the save again."},
+    {"FamicomThread", "Some bytes of the save were never read the same twice in %1 reads: the "
+                      "contacts may be dirty; clean them before writing the save."},
     {"FamicomThread", "Backup of the cartridge save: %1"},
     {"MainTab", "Warning: the header's RAM size (%1) is not offered; choose the RAM size by "
                 "hand."},
