@@ -145,6 +145,13 @@ uint8_t Board::dataByte(uint8_t value) {
     return value;
 }
 
+void Board::flake(uint8_t *dst, const std::vector<CellOrigin> &origins) {
+    const BankSizes sizes =
+        mode_ == Mode::Gba ? BankSizes{1u << 20, 0x10000} : BankSizes{0x4000, 0x2000};
+    for (const std::string &line : flaky_.corrupt(dst, origins, sizes))
+        log(line);
+}
+
 void Board::reply(const uint8_t *data, size_t len) {
     std::copy_n(data, std::min<size_t>(len, kReplyAreaSize), replyFile_.begin());
 }
@@ -277,6 +284,7 @@ std::string Board::executeGba(const uint8_t *frame) {
             return "length outside 1..4096";
         const uint32_t address = le24(field);
         uint32_t bank = ~0u;
+        std::vector<CellOrigin> origins;
         for (uint32_t i = 0; i < length; ++i) {
             const uint32_t at = address + i;
             if (code == CmdGbaFlash128Read && ((at >> 16) & 1) != bank) {
@@ -284,7 +292,10 @@ std::string Board::executeGba(const uint8_t *frame) {
                 gbaFlashBank(bank);
             }
             buffer[i] = cartridge_->gbaSaveBusRead(static_cast<uint16_t>(at));
+            if (flaky_.active())
+                origins.push_back(cartridge_->gbaSaveOrigin(static_cast<uint16_t>(at)));
         }
+        flake(buffer, origins);
         reply(buffer, length);
         return "";
     }
@@ -319,8 +330,12 @@ std::string Board::executeGba(const uint8_t *frame) {
         if (length < 1 || length > kReplyAreaSize)
             return "length outside 1..32768";
         std::vector<uint8_t> bytes(length);
-        cartridge_->gbaEepromRead(code == CmdGbaEeprom4kRead ? 6 : 14, le16(field), bytes.data(),
-                                  length);
+        const int addressBits = code == CmdGbaEeprom4kRead ? 6 : 14;
+        cartridge_->gbaEepromRead(addressBits, le16(field), bytes.data(), length);
+        std::vector<CellOrigin> origins;
+        for (uint32_t i = 0; i < length && flaky_.active(); ++i)
+            origins.push_back(cartridge_->gbaEepromOrigin(addressBits, le16(field) + i));
+        flake(bytes.data(), origins);
         reply(bytes.data(), length);
         return "";
     }
@@ -374,6 +389,8 @@ int64_t Board::readWindow(uint64_t offset, uint8_t *dst, size_t len) {
     if (offset >= kWindowFileSize)
         return 0;
     const size_t n = static_cast<size_t>(std::min<uint64_t>(len, kWindowFileSize - offset));
+    const uint32_t gbaStart =
+        static_cast<uint32_t>((uint64_t{gbaRomAddress_} * 2 + offset) % (32u << 20));
     switch (mode_) {
     case Mode::Gb:
         // A 16-bit bus: reads past 0xFFFF wrap round to 0x0000.
@@ -381,12 +398,20 @@ int64_t Board::readWindow(uint64_t offset, uint8_t *dst, size_t len) {
             dst[i] = cartridge_->gbRead(static_cast<uint16_t>(offset + i));
         break;
     case Mode::Gba:
-        cartridge_->gbaReadRom(
-            static_cast<uint32_t>((uint64_t{gbaRomAddress_} * 2 + offset) % (32u << 20)), dst, n);
+        cartridge_->gbaReadRom(gbaStart, dst, n);
         break;
     case Mode::Idle:
         std::fill_n(dst, n, 0xFF);
         break;
+    }
+    if (flaky_.active() && mode_ != Mode::Idle) {
+        std::vector<CellOrigin> origins(n);
+        for (size_t i = 0; i < n; ++i)
+            origins[i] =
+                mode_ == Mode::Gb
+                    ? cartridge_->gbOrigin(static_cast<uint16_t>(offset + i))
+                    : cartridge_->gbaRomOrigin(static_cast<uint32_t>((gbaStart + i) % (32u << 20)));
+        flake(dst, origins);
     }
     return static_cast<int64_t>(n);
 }

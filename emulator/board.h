@@ -10,6 +10,7 @@
 
 #include "cartridge.h"
 #include "device/write_cipher.h"
+#include "flaky_contacts.h"
 
 #include <array>
 #include <chrono>
@@ -40,6 +41,8 @@ struct BoardOptions {
     // Frames taken (good or bad) before the board is gone: later frames are
     // lost, and every read and write fails with EIO. -1: never.
     int64_t disconnectAfter = -1;
+    // Bits flipped in what reads of the ROM and the save memory return.
+    FlakyOptions flaky;
     UsbSpeed usb = UsbSpeed::None;
     // One log line per command-file write and per read, with its round trips.
     bool logTransfers = false;
@@ -73,7 +76,10 @@ public:
     Board(std::unique_ptr<Cartridge> cartridge, const std::string &firmware);
 
     void setLog(LogSink sink) { log_ = std::move(sink); }
-    void setOptions(const BoardOptions &options) { options_ = options; }
+    void setOptions(const BoardOptions &options) {
+        options_ = options;
+        flaky_ = FlakyContacts(options.flaky);
+    }
     const BoardOptions &options() const { return options_; }
     void setCorruptWrite(int64_t byteIndex) { options_.corruptWrite = byteIndex; }
     // Where the write keys come from; the system's random source by default.
@@ -120,6 +126,8 @@ private:
     // The fault and link checks every read passes; 0 lets it through.
     int64_t admitRead(const char *file, uint64_t offset, size_t &len);
     void chargeTransfer(const char *what, uint64_t offset, size_t len);
+    // One read of the cartridge through the flaky contacts, if any.
+    void flake(uint8_t *dst, const std::vector<CellOrigin> &origins);
 
     std::unique_ptr<Cartridge> cartridge_;
     std::array<uint8_t, kReplyFileSize> replyFile_{};
@@ -132,6 +140,7 @@ private:
     Entropy entropy_;
     Sleep sleep_;
     BoardOptions options_;
+    FlakyContacts flaky_;
     UsbCounters usb_;
     uint64_t frames_ = 0;
     int64_t dataBytesWritten_ = 0;

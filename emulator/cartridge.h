@@ -10,6 +10,17 @@
 
 namespace board {
 
+// Where a byte the board reads comes from: a cell of the ROM or of the save
+// memory (its offset in the ROM image or the save file), or neither
+// (controller registers, a clock, an identification or status byte, open
+// bus). Faults that strike the cartridge's memories (flaky contacts) only
+// touch the first two.
+struct CellOrigin {
+    enum class Memory { None, Rom, Save };
+    Memory memory = Memory::None;
+    uint32_t offset = 0;
+};
+
 class Cartridge {
 public:
     virtual ~Cartridge() = default;
@@ -53,6 +64,26 @@ public:
         (void)byteAddress;
         (void)src;
         (void)len;
+    }
+
+    // What the read functions above would return a byte of, as the
+    // cartridge is switched now.
+    virtual CellOrigin gbOrigin(uint16_t address) {
+        (void)address;
+        return {};
+    }
+    virtual CellOrigin gbaRomOrigin(uint32_t byteAddress) {
+        (void)byteAddress;
+        return {};
+    }
+    virtual CellOrigin gbaSaveOrigin(uint16_t address) {
+        (void)address;
+        return {};
+    }
+    virtual CellOrigin gbaEepromOrigin(int addressBits, uint32_t byteAddress) {
+        (void)addressBits;
+        (void)byteAddress;
+        return {};
     }
 
     // The battery-backed memory as it would be stored in a save file; empty

@@ -110,6 +110,13 @@ uint8_t FlashChip::cfiByte(uint32_t address) const {
     }
 }
 
+bool FlashChip::arrayCell(uint32_t address, uint32_t &cell) {
+    if (erase_.busy() || state_ == State::Cfi || state_ == State::Id)
+        return false;
+    cell = cellAddress(address);
+    return true;
+}
+
 uint8_t FlashChip::read(uint32_t address) {
     if (erase_.busy()) {
         // Data polling: DQ7 reads 0 until done, DQ6 toggles on every read.

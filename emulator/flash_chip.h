@@ -58,6 +58,10 @@ public:
     uint8_t read(uint32_t address);
     void write(uint32_t address, uint8_t value);
 
+    // The cell a read at address would return, when the chip reads its
+    // array (no command, query or erase in progress).
+    bool arrayCell(uint32_t address, uint32_t &cell);
+
     uint32_t size() const { return static_cast<uint32_t>(array_.size()); }
     int width() const { return width_; }
     bool erasing() { return erase_.busy(); }

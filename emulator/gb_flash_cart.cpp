@@ -17,6 +17,13 @@ uint8_t GbFlashCart::gbRead(uint16_t address) {
     return chip_.read(chipAddress(address));
 }
 
+CellOrigin GbFlashCart::gbOrigin(uint16_t address) {
+    uint32_t cell = 0;
+    if (address >= 0x8000 || !chip_.arrayCell(chipAddress(address), cell))
+        return {};
+    return {CellOrigin::Memory::Rom, cell};
+}
+
 void GbFlashCart::gbWrite(uint16_t address, uint8_t value) {
     if (address >= 0x8000)
         return;

@@ -17,6 +17,7 @@ public:
 
     uint8_t gbRead(uint16_t address) override;
     void gbWrite(uint16_t address, uint8_t value) override;
+    CellOrigin gbOrigin(uint16_t address) override;
 
     FlashChip &chip() { return chip_; }
     uint16_t bank() const { return bank_; }

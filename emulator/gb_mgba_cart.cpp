@@ -117,6 +117,42 @@ uint8_t MgbaGbCart::gbRead(uint16_t address) {
     return static_cast<uint8_t>(core_->busRead8(core_, address));
 }
 
+// From where mGBA's controller points its windows now. A controller that
+// answers a window itself (clock registers, MBC7's accelerometer and
+// EEPROM, the camera's registers) is no memory cell; MBC2's RAM reads one
+// cell per address, mirrored through the window.
+CellOrigin MgbaGbCart::gbOrigin(uint16_t address) {
+    const GB *gb = gbOf(core_);
+    const GBMemory &memory = gb->memory;
+    if (address < 0x8000) {
+        const bool low = address < 0x4000;
+        if ((low ? memory.mbcReadBank0 : memory.mbcReadBank1) || memory.mbcType == GB_MBC6)
+            return {};
+        const uint8_t *base = low ? memory.romBase : memory.romBank;
+        if (base == nullptr || memory.rom == nullptr)
+            return {};
+        const size_t offset = static_cast<size_t>(base - memory.rom) + (address & 0x3FFFu);
+        if (offset >= memory.romSize)
+            return {};
+        return {CellOrigin::Memory::Rom, static_cast<uint32_t>(offset)};
+    }
+    if (address < 0xA000 || address >= 0xC000 || saveSize() == 0)
+        return {};
+    if (directRam(address) != nullptr)
+        return {CellOrigin::Memory::Save,
+                static_cast<uint32_t>((address - 0xA000u) % gb->sramSize)};
+    if (!memory.sramAccess || memory.rtcAccess)
+        return {};
+    if (isMbc2())
+        return {CellOrigin::Memory::Save, static_cast<uint32_t>(address & (kMbc2Cells - 1))};
+    if (memory.mbcReadHigh || memory.sramBank == nullptr)
+        return {};
+    const size_t offset = static_cast<size_t>(memory.sramBank - memory.sram) + (address & 0x1FFFu);
+    if (offset >= gb->sramSize)
+        return {};
+    return {CellOrigin::Memory::Save, static_cast<uint32_t>(offset)};
+}
+
 void MgbaGbCart::gbWrite(uint16_t address, uint8_t value) {
     if (!onCartridge(address))
         return;

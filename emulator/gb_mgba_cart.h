@@ -30,6 +30,7 @@ public:
 
     uint8_t gbRead(uint16_t address) override;
     void gbWrite(uint16_t address, uint8_t value) override;
+    CellOrigin gbOrigin(uint16_t address) override;
 
     // Save RAM as a file holds it: the controller's RAM bytes in bank order;
     // for MBC2 one byte per 4-bit cell (512 bytes), upper nibble set as the

@@ -68,23 +68,47 @@ GbaCart::GbaCart(std::vector<uint8_t> rom, GbaSaveType saveType, Clock clock,
     }
 }
 
-void GbaCart::gbaReadRom(uint32_t byteAddress, uint8_t *dst, size_t len) {
-    uint32_t span = kBusBytes;
-    if (mirrored_ && !rom_.empty()) {
-        span = 1;
-        while (span < rom_.size())
-            span <<= 1;
+void GbaCart::setMirrored(bool mirrored) {
+    span_ = kBusBytes;
+    if (mirrored && !rom_.empty()) {
+        span_ = 1;
+        while (span_ < rom_.size())
+            span_ <<= 1;
     }
+}
+
+bool GbaCart::romCell(uint32_t byteAddress, uint32_t &cell) const {
+    cell = (byteAddress % kBusBytes) % span_;
+    return cell < rom_.size();
+}
+
+void GbaCart::gbaReadRom(uint32_t byteAddress, uint8_t *dst, size_t len) {
     for (size_t i = 0; i < len; ++i) {
         const uint32_t bus = static_cast<uint32_t>((byteAddress + i) % kBusBytes);
-        const uint32_t at = bus % span;
-        if (at < rom_.size()) {
+        uint32_t at = 0;
+        if (romCell(bus, at)) {
             dst[i] = rom_[at];
         } else {
             const uint32_t halfword = bus >> 1;
             dst[i] = static_cast<uint8_t>((bus & 1) ? halfword >> 8 : halfword);
         }
     }
+}
+
+CellOrigin GbaCart::gbaRomOrigin(uint32_t byteAddress) {
+    uint32_t cell = 0;
+    if (!romCell(byteAddress, cell))
+        return {};
+    return {CellOrigin::Memory::Rom, cell};
+}
+
+CellOrigin GbaCart::gbaSaveOrigin(uint16_t address) {
+    uint32_t cell = 0;
+    if (saveType_ == GbaSaveType::Sram)
+        return {CellOrigin::Memory::Save, address & 0x7FFFu};
+    if (flash_ && flash_->arrayCell(address, cell))
+        return {CellOrigin::Memory::Save, cell};
+    return {};
 }
 
 uint8_t GbaCart::gbaSaveBusRead(uint16_t address) {
@@ -110,19 +134,32 @@ int GbaCart::eepromAddressBits() const {
     return 0;
 }
 
-void GbaCart::gbaEepromRead(int addressBits, uint32_t byteAddress, uint8_t *dst, size_t len) {
+bool GbaCart::eepromCell(int addressBits, uint32_t byteAddress, uint32_t &cell) const {
     const int own = eepromAddressBits();
-    if (own == 0 || addressBits < own) {
-        std::memset(dst, 0xFF, len); // no chip, or a request it never sees end
-        return;
-    }
+    if (own == 0 || addressBits < own)
+        return false;
     const int ignored = addressBits - own; // trailing address bits it takes as other bits
+    const uint32_t sent = (byteAddress / 8) & ((1u << addressBits) - 1);
+    const uint32_t block = (sent >> ignored) & ((1u << own) - 1);
+    cell = block * 8 + byteAddress % 8;
+    return true;
+}
+
+void GbaCart::gbaEepromRead(int addressBits, uint32_t byteAddress, uint8_t *dst, size_t len) {
     for (size_t i = 0; i < len; ++i) {
-        const uint32_t at = byteAddress + static_cast<uint32_t>(i);
-        const uint32_t sent = (at / 8) & ((1u << addressBits) - 1);
-        const uint32_t block = (sent >> ignored) & ((1u << own) - 1);
-        dst[i] = memory_[block * 8 + at % 8];
+        uint32_t cell = 0;
+        // No chip, or a request it never sees end: the pulled-up data line.
+        dst[i] = eepromCell(addressBits, byteAddress + static_cast<uint32_t>(i), cell)
+                     ? memory_[cell]
+                     : 0xFF;
     }
+}
+
+CellOrigin GbaCart::gbaEepromOrigin(int addressBits, uint32_t byteAddress) {
+    uint32_t cell = 0;
+    if (!eepromCell(addressBits, byteAddress, cell))
+        return {};
+    return {CellOrigin::Memory::Save, cell};
 }
 
 void GbaCart::gbaEepromWrite(int addressBits, uint32_t byteAddress, const uint8_t *src,

@@ -57,9 +57,12 @@ public:
     void gbaEepromRead(int addressBits, uint32_t byteAddress, uint8_t *dst, size_t len) override;
     void gbaEepromWrite(int addressBits, uint32_t byteAddress, const uint8_t *src,
                         size_t len) override;
+    CellOrigin gbaRomOrigin(uint32_t byteAddress) override;
+    CellOrigin gbaSaveOrigin(uint16_t address) override;
+    CellOrigin gbaEepromOrigin(int addressBits, uint32_t byteAddress) override;
 
     // Mirror the ROM across the bus instead of serving open bus past it.
-    void setMirrored(bool mirrored) { mirrored_ = mirrored; }
+    void setMirrored(bool mirrored);
     // The flash save chip; null for other save types.
     FlashChip *flashChip() { return flash_.get(); }
 
@@ -69,12 +72,17 @@ public:
 
 private:
     int eepromAddressBits() const;
+    // The ROM cell behind a bus byte address; false past the ROM (open bus).
+    bool romCell(uint32_t byteAddress, uint32_t &cell) const;
+    // The EEPROM cell a read of that width answers; false when the chip
+    // never sees the request (no EEPROM, or a narrower request).
+    bool eepromCell(int addressBits, uint32_t byteAddress, uint32_t &cell) const;
 
     std::vector<uint8_t> rom_;
     GbaSaveType saveType_;
     std::vector<uint8_t> memory_; // SRAM or EEPROM cells
     std::unique_ptr<FlashChip> flash_;
-    bool mirrored_ = false;
+    uint32_t span_ = kBusBytes; // the ROM repeats every span_ bytes of the bus
 };
 
 // The identification a flash save answers unless told otherwise: a chip

@@ -3,7 +3,9 @@
 #include "gb_flash_cart.h"
 #include "gb_mgba_cart.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -85,6 +87,61 @@ bool parseCount(const std::string &option, const std::string &text, int64_t &out
     return true;
 }
 
+// N:K, both numbers, K at least 1; a bank named twice is refused.
+bool parseFlakyBank(const std::string &option, const std::string &text,
+                    std::vector<FlakyBank> &banks, std::string &error) {
+    const size_t colon = text.find(':');
+    uint64_t bank = 0;
+    uint64_t reads = 0;
+    if (colon == std::string::npos || !parseNumber(text.substr(0, colon), bank) ||
+        !parseNumber(text.substr(colon + 1), reads) || bank > 0xFFFF || reads < 1 ||
+        reads > (1u << 30)) {
+        error = option + ": " + text + " is not BANK:READS (READS at least 1)";
+        return false;
+    }
+    for (const FlakyBank &given : banks) {
+        if (given.bank == bank) {
+            error = option + ": bank " + text.substr(0, colon) + " is given twice";
+            return false;
+        }
+    }
+    banks.push_back({static_cast<uint32_t>(bank), static_cast<uint32_t>(reads)});
+    return true;
+}
+
+bool parseRate(const std::string &text, double &rate) {
+    if (text.empty())
+        return false;
+    errno = 0;
+    char *end = nullptr;
+    rate = std::strtod(text.c_str(), &end);
+    return errno == 0 && *end == '\0' && std::isfinite(rate) && rate >= 0 && rate <= 1;
+}
+
+// A flaky bank past the end of the memory it names would never flip: a test
+// written against it would pass without testing anything.
+bool checkFlakyBanks(const char *option, const std::vector<FlakyBank> &banks, uint64_t memorySize,
+                     uint32_t bankSize, const char *memory, std::string &error) {
+    const uint64_t count = (memorySize + bankSize - 1) / bankSize;
+    for (const FlakyBank &bank : banks) {
+        if (bank.bank >= count) {
+            error = std::string(option) + " " + std::to_string(bank.bank) + ": the " + memory +
+                    " has " + std::to_string(count) + " bank" + (count == 1 ? "" : "s") + " of " +
+                    std::to_string(bankSize / 1024) + " KiB";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool checkFlakySlot(const Options &options, uint64_t romSize, uint64_t saveSize, bool gba,
+                    std::string &error) {
+    return checkFlakyBanks("--flaky-bank", options.flaky.romBanks, romSize,
+                           gba ? (1u << 20) : 0x4000u, "ROM", error) &&
+           checkFlakyBanks("--flaky-save-bank", options.flaky.saveBanks, saveSize,
+                           gba ? 0x10000u : 0x2000u, "save memory", error);
+}
+
 bool parseFlashId(const std::string &text, uint8_t &manufacturer, uint8_t &device) {
     const size_t colon = text.find(':');
     if (colon == std::string::npos)
@@ -107,6 +164,7 @@ BoardOptions boardOptions(const Options &options) {
     b.failReadAfter = options.failReadAfter;
     b.shortRead = options.shortRead;
     b.disconnectAfter = options.disconnectAfter;
+    b.flaky = options.flaky;
     b.usb = options.usb;
     b.logTransfers = !options.logPath.empty();
     return b;
@@ -142,6 +200,17 @@ std::string usageText() {
            "  --disconnect-after N  after N frames the board is gone: all access fails\n"
            "  --never-erase     a flash erase never completes\n"
            "  --ignore-program  the flash chip ignores program commands\n"
+           "  --flaky-bank N:K  ROM bank N (GB: 16 KiB at N*0x4000, GBA: 1 MiB at N<<20):\n"
+           "                    each of the first K reads that touch it returns one bit\n"
+           "                    flipped, another byte and bit each time; later reads are\n"
+           "                    right. May be given once per bank\n"
+           "  --flaky-save-bank N:K  the same for save bank N (GB: 8 KiB, GBA: 64 KiB)\n"
+           "  --flaky-rate R    each ROM or save byte a read returns has one random bit\n"
+           "                    flipped with probability R (0 to 1, e.g. 0.0001)\n"
+           "  --seed S          the flips' random source (default 1): the same seed and\n"
+           "                    reads give the same flips\n"
+           "                    A read is one read request of DUMP.ROM or one GBA save\n"
+           "                    read command; the cartridge and save file keep their bytes\n"
            "  -f                stay in the foreground\n";
 }
 
@@ -237,6 +306,29 @@ bool parseOptions(const std::vector<std::string> &args, Options &options, std::s
                                                                        : options.disconnectAfter,
                                             error))
                 return false;
+        } else if (arg == "--flaky-bank" || arg == "--flaky-save-bank") {
+            if (!value(text) || !parseFlakyBank(arg, text,
+                                                arg == "--flaky-bank" ? options.flaky.romBanks
+                                                                      : options.flaky.saveBanks,
+                                                error))
+                return false;
+        } else if (arg == "--flaky-rate") {
+            if (!value(text))
+                return false;
+            if (!parseRate(text, options.flaky.rate)) {
+                error = "--flaky-rate: " + text + " is not a probability from 0 to 1";
+                return false;
+            }
+        } else if (arg == "--seed") {
+            uint64_t seed = 0;
+            if (!value(text))
+                return false;
+            if (!parseNumber(text, seed)) {
+                error = "--seed: " + text + " is not a number";
+                return false;
+            }
+            options.flaky.seed = seed;
+            options.seedGiven = true;
         } else if (arg == "--short-read") {
             options.shortRead = true;
         } else if (arg == "--never-erase") {
@@ -331,6 +423,19 @@ bool parseOptions(const std::vector<std::string> &args, Options &options, std::s
         error = "--clock-epoch belongs to --gb";
         return false;
     }
+    if (options.flaky.any() && options.slot != SlotKind::Gb && options.slot != SlotKind::Gba &&
+        options.slot != SlotKind::GbFlash) {
+        error = "the --flaky options need a cartridge: --gb, --gba or --gb-flash";
+        return false;
+    }
+    if (!options.flaky.saveBanks.empty() && options.slot == SlotKind::GbFlash) {
+        error = "--flaky-save-bank: a GB flash cartridge has no save memory";
+        return false;
+    }
+    if (options.seedGiven && !options.flaky.any()) {
+        error = "--seed belongs to --flaky-bank, --flaky-save-bank or --flaky-rate";
+        return false;
+    }
     if (options.mirrorRom && options.slot != SlotKind::Gba) {
         error = "--mirror-rom belongs to --gba";
         return false;
@@ -369,6 +474,7 @@ bool makeSlot(const Options &options, Clock clock, Slot &slot, std::string &erro
 
     case SlotKind::Gb: {
         const std::string title = gbTitle(rom);
+        const uint64_t romSize = rom.size();
         auto cart = MgbaGbCart::create(std::move(rom), error);
         if (!cart) {
             error = options.romPath + ": " + error;
@@ -388,6 +494,8 @@ bool makeSlot(const Options &options, Clock clock, Slot &slot, std::string &erro
             error = options.savePath + ": " + error;
             return false;
         }
+        if (!checkFlakySlot(options, romSize, cart->saveSize(), false, error))
+            return false;
         slot.description = "GB cartridge \"" + title + "\", " + cart->controllerName() +
                            ", save RAM " + std::to_string(cart->saveSize()) + " bytes" +
                            (cart->hasClock() ? ", clock" : "");
@@ -396,6 +504,7 @@ bool makeSlot(const Options &options, Clock clock, Slot &slot, std::string &erro
     }
 
     case SlotKind::Gba: {
+        const uint64_t romSize = rom.size();
         auto cart = std::make_unique<GbaCart>(std::move(rom), options.saveType, std::move(clock),
                                               eraseTime);
         cart->setMirrored(options.mirrorRom);
@@ -410,6 +519,9 @@ bool makeSlot(const Options &options, Clock clock, Slot &slot, std::string &erro
             error = options.savePath + ": " + error;
             return false;
         }
+        if (!checkFlakySlot(options, std::min<uint64_t>(romSize, GbaCart::kBusBytes),
+                            gbaSaveSize(options.saveType), true, error))
+            return false;
         slot.description =
             "GBA cartridge" + std::string(options.mirrorRom ? " (mirrored ROM)" : "") +
             ", save memory " + std::to_string(gbaSaveSize(options.saveType)) + " bytes";
@@ -426,6 +538,8 @@ bool makeSlot(const Options &options, Clock clock, Slot &slot, std::string &erro
                     " bytes do not fit a chip of " + std::to_string(options.flashBytes);
             return false;
         }
+        if (!checkFlakySlot(options, options.flashBytes, 0, false, error))
+            return false;
         std::copy(rom.begin(), rom.end(), cart->chip().cells().begin());
         slot.description = "GB flash cartridge, " + std::to_string(options.flashBytes) +
                            " bytes, " + std::to_string(options.flashWidth) + "-bit chip" +

@@ -8,6 +8,8 @@
 //                         [--require-sync] [--usb full|high|none]
 //                         [--corrupt-write N] [--fail-read-after N] [--short-read]
 //                         [--disconnect-after N] [--never-erase] [--ignore-program]
+//                         [--flaky-bank N:K]... [--flaky-save-bank N:K]...
+//                         [--flaky-rate R] [--seed S]
 //                         [--mirror-rom] [--flash-id MAN:DEV] [--clock-epoch T] [-f]
 #pragma once
 
@@ -43,6 +45,8 @@ struct Options {
     bool shortRead = false;       // --short-read
     int64_t disconnectAfter = -1; // --disconnect-after (frames)
     FlashFaults flashFaults;      // --never-erase, --ignore-program
+    FlakyOptions flaky;           // --flaky-bank, --flaky-save-bank, --flaky-rate, --seed
+    bool seedGiven = false;
     UsbSpeed usb = UsbSpeed::None;
     bool requireSync = false; // --require-sync (the FUSE front end's business)
     bool mirrorRom = false;   // --mirror-rom

@@ -621,6 +621,10 @@
         <source>No board has been found yet: press Info to find it.</source>
         <translation>尚未找到读卡板：请按“信息”查找。</translation>
     </message>
+    <message>
+        <source>Warning: the cartridge header read differently twice: the contacts may be dirty. Clean them and press Info again before Dump.</source>
+        <translation>警告：卡带头信息两次读取结果不同：触点可能脏污。读取前请清洁触点并再按一次“信息”。</translation>
+    </message>
 </context>
 <context>
     <name>ProgressMeter</name>

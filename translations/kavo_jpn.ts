@@ -621,6 +621,10 @@
         <source>No board has been found yet: press Info to find it.</source>
         <translation>ボードはまだ見つかっていません。「情報」を押して探してください。</translation>
     </message>
+    <message>
+        <source>Warning: the cartridge header read differently twice: the contacts may be dirty. Clean them and press Info again before Dump.</source>
+        <translation>警告: カートリッジのヘッダーが2回の読み取りで異なりました。端子が汚れている可能性があります。ダンプの前に端子を清掃し、もう一度「情報」を押してください。</translation>
+    </message>
 </context>
 <context>
     <name>ProgressMeter</name>

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -38,6 +39,30 @@ bool readHeaderIn(bool gba, uint8_t *header, const std::function<void(const QStr
         return false;
     }
     return true;
+}
+
+// Reads the header a second time, in the mode the first read left, and tells
+// whether it came back the same: dirty or worn contacts answer differently
+// from one read to the next. false, after "Read ROM error.", when the read
+// fails.
+bool readHeaderAgain(bool gba, const uint8_t *first, bool &differs,
+                     const std::function<void(const QString &)> &log) {
+    std::vector<uint8_t> again(kHeaderReadSize);
+    if (readCartridgeStart(gba, again.data(), kHeaderReadSize) !=
+        static_cast<int>(kHeaderReadSize)) {
+        log(QCoreApplication::translate("MainTab", "Read ROM error."));
+        return false;
+    }
+    differs = std::memcmp(first, again.data(), kHeaderReadSize) != 0;
+    return true;
+}
+
+void reportUnstableHeader(bool differs, const std::function<void(const QString &)> &log) {
+    if (differs)
+        log(QCoreApplication::translate("MainTab",
+                                        "Warning: the cartridge header read differently twice: "
+                                        "the contacts may be dirty. Clean them and press Info "
+                                        "again before Dump."));
 }
 
 // After a step failed: a board unplugged since it was found is named as
@@ -73,6 +98,9 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
     };
     uint8_t header[kHeaderReadSize] = {};
     InfoFindings found;
+    // Whether the header found read the same twice; the report is the first
+    // read's.
+    bool headerDiffers = false;
 
     if (findDevice(0) == 0) {
         log(QCoreApplication::translate("MainTab", "Can not found dump device."));
@@ -93,6 +121,10 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
         return found;
     }
     if (decodeGbHeader(header, found.gb)) {
+        if (!readHeaderAgain(false, header, headerDiffers, log)) {
+            reportLostBoard(log);
+            return found;
+        }
         const GbHeaderInfo &gb = found.gb;
         log(QCoreApplication::translate("MainTab", "--GB/GBC Cartridge information--"));
         log(QCoreApplication::translate("MainTab", "Title: ") + gb.title);
@@ -110,6 +142,7 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
                                                        "offered; choose the RAM size by hand.")
                     .arg(gb.ramSizeProblem));
         reportReadingMapper(gb.type, log);
+        reportUnstableHeader(headerDiffers, log);
         log(kSeparator);
         found.kind = InfoFindings::GbCartridge;
         applyFindings(found);
@@ -131,10 +164,15 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
         log(kSeparator);
         return found;
     }
+    if (!readHeaderAgain(true, header, headerDiffers, log)) {
+        reportLostBoard(log);
+        return found;
+    }
     if (found.gba.romSize == 0) {
         log(QCoreApplication::translate("MainTab",
                                         "Detect GBA cartridge, but can not detect detail."));
         found.measured = measureGbaByReading(log);
+        reportUnstableHeader(headerDiffers, log);
         found.kind = InfoFindings::GbaWithoutDetail;
         applyFindings(found);
         log(kSeparator);
@@ -165,6 +203,7 @@ InfoFindings reportCartridgeInfo(const std::function<void(const QString &)> &log
                                         "game's: check the sizes before Dump.")
                 .arg(gba.romSize / 1024)
                 .arg(found.measured.romSize / 1024));
+    reportUnstableHeader(headerDiffers, log);
     found.kind = InfoFindings::GbaCartridge;
     applyFindings(found);
     log(kSeparator);

@@ -34,7 +34,9 @@ struct InfoFindings {
 // follows them: after the GB/GBC lines and their rule, before the rule that
 // ends the GBA lines, and, for a GBA header the table does not list, after
 // the "no detail" line and the lines of what reading measured, before the
-// rule. Leaves the board in the mode of the last attempt.
+// rule. The header found is read twice; when the two reads differ, a warning
+// line says so just before the panel follows (the report is the first
+// read's). Leaves the board in the mode of the last attempt.
 // boardFound (may be empty) is called once the board is found, before
 // anything is sent to it; when it returns false the report stops there (it
 // has logged why).

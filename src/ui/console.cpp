@@ -67,6 +67,8 @@ const LineSource kWarningLines[] = {
                 "preselected %3; choose %1 in MBC TYPE before Dump."},
     {"MainTab", "Warning: the game list gives %1KB of ROM for this game code, but %2KB were "
                 "measured; the record may be another game's: check the sizes before Dump."},
+    {"MainTab", "Warning: the cartridge header read differently twice: the contacts may be "
+                "dirty. Clean them and press Info again before Dump."},
 };
 
 // The lines the program itself writes as rich text, as their sources read;

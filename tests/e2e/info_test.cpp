@@ -238,6 +238,36 @@ void InfoTest::cartridge_data() {
                        kSaveNotRead, kSeparator}
         << QStringList{"GBA", "8 Mb", "SRAM", "32 K"} << QList<int>{1, 1048576, 0, 32768} << 3;
 
+    // Dirty contacts: the header's first read has a bit flipped somewhere, the
+    // second is right. The report is the first read's, with one more line.
+    const QString kHeaderDiffers = QStringLiteral(
+        "Warning: the cartridge header read differently twice: the contacts may be dirty. Clean "
+        "them and press Info again before Dump.");
+    QTest::newRow("GB header read differently twice")
+        << std::vector<std::string>{"--gb", "{rom}", "--flaky-bank", "0:1"}
+        << gbRom(0x1B, 0x05, 0x03)
+        << QStringList{"--GB/GBC Cartridge information--",
+                       "Title: KAVO TEST",
+                       "Cart type: ROM+MBC5+RAM+BATT",
+                       "ROM Size: 1024KB",
+                       "RAM Size: 32KB",
+                       kHeaderDiffers,
+                       kSeparator}
+        << QStringList{"GB/GBC", "MBC5", "8 Mbit", "32 K"} << QList<int>{0, 4, 1048576, 32768} << 7;
+    QTest::newRow("GBA header read differently twice")
+        << std::vector<std::string>{"--gba",     "{rom}",        "--save-type",
+                                    "eeprom64k", "--flaky-bank", "0:1"}
+        << gbaRom("BMZP", 8u << 20)
+        << QStringList{"--GBA Cartridge information--",
+                       "Title: Zooo - Action Puzzle Game (Euro)",
+                       "Year: 2005",
+                       "Publisher: Ignition Entertainment",
+                       "ROM Size: 8192KB",
+                       "RAM Size: 8KB",
+                       kHeaderDiffers,
+                       kSeparator}
+        << QStringList{"GBA", "64 Mb", "EEP", "8 K"} << QList<int>{1, 8388608, 2, 8192} << 7;
+
     // Neither logo: hints only, the panel keeps its start-up choices.
     QTest::newRow("empty slot") << std::vector<std::string>{"--empty"} << std::vector<uint8_t>{}
                                 << QStringList{"Can not auto detect cartridge information.",
