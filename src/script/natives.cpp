@@ -7,6 +7,7 @@
 #include "script/script.h"
 
 #include <QObject>
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -148,19 +149,31 @@ SQInteger readNative(HSQUIRRELVM vm, BusTransfer routine, const TransferRule &ru
                                   ? static_cast<uint32_t>(context->fetchFrom - context->transferred)
                                   : 0;
         const uint32_t wanted = call.length - skip;
-        uint8_t *target = context->buffer.data() + context->transferred + skip;
-        if (context->landing != nullptr) {
-            if (wanted > context->landing->size()) {
-                return sq_throwerror(vm, kBufferError);
+        // A read again lands in the landing, in pieces of its size where it
+        // is the smaller (a GBA ROM window): a landing as large as the
+        // longest read would cost the megabyte the image may not exceed.
+        TransferBuffer *landing = context->landing;
+        const uint32_t piece =
+            landing != nullptr ? static_cast<uint32_t>(std::min<size_t>(wanted, landing->size()))
+                               : wanted;
+        if (piece == 0 && wanted > 0) {
+            return sq_throwerror(vm, kBufferError);
+        }
+        for (uint32_t done = 0; done < wanted; done += piece) {
+            const uint32_t length = std::min(piece, wanted - done);
+            const uint32_t offset = skip + done;
+            uint8_t *target = landing != nullptr
+                                  ? landing->data()
+                                  : context->buffer.data() + context->transferred + offset;
+            const uint32_t address = call.address + (rule.byteAddressed ? offset : offset / 2);
+            const int delivered = routine(address, target, length);
+            if (delivered < 0 || static_cast<uint32_t>(delivered) < length) {
+                return sq_throwerror(vm, kReadError);
             }
-            target = context->landing->data();
-        }
-        const int delivered = routine(call.address + skip, target, wanted);
-        if (delivered < 0 || static_cast<uint32_t>(delivered) < wanted) {
-            return sq_throwerror(vm, kReadError);
-        }
-        if (context->received) {
-            context->received(static_cast<size_t>(context->transferred) + skip, target, wanted);
+            if (context->received) {
+                context->received(static_cast<size_t>(context->transferred) + offset, target,
+                                  length);
+            }
         }
     }
     context->transferred += static_cast<int>(call.length);

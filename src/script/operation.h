@@ -104,8 +104,8 @@ struct OperationContext {
     std::function<void(size_t from, const uint8_t *data, size_t size)> received;
     // While set, reads land here, each at its start, and not in the buffer:
     // an image read again is compared with the first read as it arrives
-    // (`received`), and the buffer keeps the first read. Holds the longest
-    // single read.
+    // (`received`), and the buffer keeps the first read. A read longer than
+    // the landing is made in pieces of its size.
     TransferBuffer *landing = nullptr;
     // Asked after each whole read of an image by an operation that may read
     // it again (OperationRow::rereads); true reads it again with the same

@@ -17,8 +17,10 @@ namespace {
 // read that differs does.
 constexpr size_t kMostFollowed = size_t{1} << 19;
 
-// The longest single read of any script: the GBA ROM window's cap.
-constexpr size_t kLongestRead = size_t{1} << 20;
+// Where a later read lands: a GB bank whole; a GBA ROM window of 1 MiB in
+// four pieces, each with its address command. A landing of the whole
+// window would take the process past the image and 12 MiB.
+constexpr size_t kLanding = size_t{256} << 10;
 
 } // namespace
 
@@ -186,7 +188,7 @@ bool RereadRun::readAgain() {
         }
         rereads_ = std::make_unique<ImageRereads>(context_.buffer.data(), size_, bankSize_,
                                                   choice_ == Rereads::Settle);
-        landing_.resize(std::min(size_, kLongestRead));
+        landing_.resize(std::min(size_, kLanding));
         context_.landing = &landing_;
         context_.received = [this](size_t from, const uint8_t *data, size_t size) {
             rereads_->compare(from, data, size);
