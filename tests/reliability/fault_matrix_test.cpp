@@ -263,9 +263,10 @@ const FaultCase kCases[] = {
     {"GbSaveDump", "--short-read", -1, kSaveShort},
     {"GbSaveDump", "--disconnect-after", 5, {"Start dump save...", kReadError, kBoardGone}},
 
-    // Save writes: the backup read fails, then the read-back after writing.
+    // Save writes: the backup read fails, then the read-back after writing
+    // (after the backup's two reads).
     {"GbSaveWrite", "--fail-read-after", 4, kBackupFailed},
-    {"GbSaveWrite", "--fail-read-after", 9, {kWriteDone, kReadError, "Verify failed at 0x"}},
+    {"GbSaveWrite", "--fail-read-after", 13, {kWriteDone, kReadError, "Verify failed at 0x"}},
     {"GbSaveWrite", "--short-read", -1, kBackupFailed},
     {"GbSaveWrite", "--disconnect-after", 45, {"Start write save...", kWriteError, kBoardGone}},
     {"GbSaveWrite", "--corrupt-write", 20000, {kWriteDone, "Verify failed at 0x4E20."}},
@@ -275,7 +276,7 @@ const FaultCase kCases[] = {
     {"GbaSramDump", "--disconnect-after", 8, {"Start dump save...", kReadError, kBoardGone}},
 
     {"GbaSramWrite", "--fail-read-after", 5, kBackupFailed},
-    {"GbaSramWrite", "--fail-read-after", 14, {kWriteDone, kReadError, "Verify failed at 0x"}},
+    {"GbaSramWrite", "--fail-read-after", 22, {kWriteDone, kReadError, "Verify failed at 0x"}},
     {"GbaSramWrite", "--short-read", -1, kBackupFailed},
     {"GbaSramWrite", "--disconnect-after", 70, {"Start write save...", kWriteError, kBoardGone}},
     {"GbaSramWrite", "--corrupt-write", 20000, {kWriteDone, "Verify failed at 0x4E20."}},
@@ -287,8 +288,8 @@ const FaultCase kCases[] = {
     // Flash saves: the backup read, the first erase poll, then the
     // read-back fail.
     {"GbaFlash64Write", "--fail-read-after", 5, kBackupFailed},
-    {"GbaFlash64Write", "--fail-read-after", 18, {kEraseStart, kNoEraseAnswer}},
-    {"GbaFlash64Write", "--fail-read-after", 26, {kWriteDone, kReadError, "Verify failed at 0x"}},
+    {"GbaFlash64Write", "--fail-read-after", 34, {kEraseStart, kNoEraseAnswer}},
+    {"GbaFlash64Write", "--fail-read-after", 42, {kWriteDone, kReadError, "Verify failed at 0x"}},
     {"GbaFlash64Write", "--short-read", -1, kBackupFailed},
     {"GbaFlash64Write",
      "--disconnect-after",
@@ -303,8 +304,8 @@ const FaultCase kCases[] = {
     {"GbaFlash128Dump", "--disconnect-after", 20, {"Start dump save...", kReadError, kBoardGone}},
 
     {"GbaFlash128Write", "--fail-read-after", 10, kBackupFailed},
-    {"GbaFlash128Write", "--fail-read-after", 34, {kEraseStart, kNoEraseAnswer}},
-    {"GbaFlash128Write", "--fail-read-after", 50, {kWriteDone, kReadError, "Verify failed at 0x"}},
+    {"GbaFlash128Write", "--fail-read-after", 66, {kEraseStart, kNoEraseAnswer}},
+    {"GbaFlash128Write", "--fail-read-after", 82, {kWriteDone, kReadError, "Verify failed at 0x"}},
     {"GbaFlash128Write", "--short-read", -1, kBackupFailed},
     {"GbaFlash128Write",
      "--disconnect-after",
@@ -321,13 +322,13 @@ const FaultCase kCases[] = {
     {"GbaEeprom4kDump", "--disconnect-after", 2, {"Start dump save...", "AN ERROR", kBoardGone}},
 
     {"GbaEeprom4kWrite", "--fail-read-after", 2, kBackupFailed},
-    {"GbaEeprom4kWrite", "--fail-read-after", 3, {kWriteDone, kReadError, "Verify failed at 0x"}},
+    {"GbaEeprom4kWrite", "--fail-read-after", 4, {kWriteDone, kReadError, "Verify failed at 0x"}},
     {"GbaEeprom4kWrite",
      "--short-read",
      -1,
      {"Verify OK.", kSuccess},
      Ends::SuccessWithTheRightData},
-    {"GbaEeprom4kWrite", "--disconnect-after", 5, {"Start write save...", kWriteError, kBoardGone}},
+    {"GbaEeprom4kWrite", "--disconnect-after", 6, {"Start write save...", kWriteError, kBoardGone}},
     {"GbaEeprom4kWrite", "--corrupt-write", 300, {kWriteDone, "Verify failed at 0x12C."}},
 
     {"GbaEeprom64kDump", "--fail-read-after", 1, {"Start dump save...", kReadError}},
@@ -335,7 +336,7 @@ const FaultCase kCases[] = {
     {"GbaEeprom64kDump", "--disconnect-after", 2, {"Start dump save...", "AN ERROR", kBoardGone}},
 
     {"GbaEeprom64kWrite", "--fail-read-after", 2, kBackupFailed},
-    {"GbaEeprom64kWrite", "--fail-read-after", 3, {kWriteDone, kReadError, "Verify failed at 0x"}},
+    {"GbaEeprom64kWrite", "--fail-read-after", 4, {kWriteDone, kReadError, "Verify failed at 0x"}},
     {"GbaEeprom64kWrite", "--short-read", -1, kBackupFailed},
     {"GbaEeprom64kWrite",
      "--disconnect-after",

@@ -322,10 +322,16 @@ private slots:
             QStringLiteral("Warning: every byte of the dump is 0xFF: an empty slot, dirty "
                            "contacts or the wrong voltage?"),
             QStringLiteral("Verify failed at 0x1F."),
-            QStringLiteral("Backup of the cartridge save: /tmp/backups/X.sav")};
+            QStringLiteral("Backup of the cartridge save: /tmp/backups/X.sav"),
+            QStringLiteral("The second read differs in 3 bytes, in banks 05, 1A (first at "
+                           "0x14000): the contacts may be dirty. Nothing was written; clean the "
+                           "contacts and dump again."),
+            QStringLiteral("The second read of the save differs in 1 bytes (first at 0x20): the "
+                           "contacts may be dirty; clean them before writing the save.")};
         const QStringList plain{QStringLiteral("Global checksum OK"),
                                 QStringLiteral("Known good dump: Kavo Test (World)"),
-                                QStringLiteral("Verify OK.")};
+                                QStringLiteral("Verify OK."),
+                                QStringLiteral("Second read matches: the dump is stable.")};
         const QColor base = log->palette().color(QPalette::Base);
         for (const QString &line : warnings + plain) {
             tab.info(line);
