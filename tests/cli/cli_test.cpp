@@ -99,6 +99,15 @@ TEST_F(Cli, InfoReportsTheCartridgeAsTheWindowDoes) {
          {"--gba", gba, "--save-type", "eeprom4k"},
          {"--GBA Cartridge information--", "Title: Classic NES Series - Bomberman (USA, Euro)",
           "Year: 2004", "Publisher: Nintendo", "ROM Size: 1024KB", "RAM Size: 512B", kRule}},
+        // The header's first read comes back with a bit flipped, the second
+        // right: the report is the first read's, and one line more.
+        {"gb, dirty contacts",
+         {"--gb", gb, "--flaky-bank", "0:1"},
+         {"--GB/GBC Cartridge information--", "Title: CLI GB", "Cart type: ROM+MBC5+RAM+BATT",
+          "ROM Size: 128KB", "RAM Size: 32KB",
+          "Warning: the cartridge header read differently twice: the contacts may be dirty. "
+          "Clean them and press Info again before Dump.",
+          kRule}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

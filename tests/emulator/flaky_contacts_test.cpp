@@ -191,6 +191,11 @@ TEST(FlakyContacts, AFlakyBanksFirstReadsEachFlipAnotherBitThenReadRight) {
             enterGba(*b);
         else
             enterGb(*b);
+        std::vector<std::string> flips; // the board log's flip lines
+        b->setLog([&flips](const std::string &line) {
+            if (line.rfind("flaky: ", 0) == 0)
+                flips.push_back(line);
+        });
         const Bytes saveBefore = b->cartridge().saveImage();
         std::set<size_t> bytes;
         std::set<std::pair<size_t, int>> places;
@@ -205,6 +210,10 @@ TEST(FlakyContacts, AFlakyBanksFirstReadsEachFlipAnotherBitThenReadRight) {
             places.insert(diff[0]);
         }
         EXPECT_EQ(places.size(), c.reads);
+        ASSERT_EQ(flips.size(), c.reads);
+        const std::string lastRead =
+            "read " + std::to_string(c.reads) + " of " + std::to_string(c.reads) + ")";
+        EXPECT_NE(flips.back().find(lastRead), std::string::npos) << flips.back();
         for (int after = 0; after < 2; ++after)
             EXPECT_EQ(c.flaky.read(*b), c.flaky.expected(*b)) << "read " << c.reads + 1 + after;
         EXPECT_EQ(b->cartridge().saveImage(), saveBefore);
