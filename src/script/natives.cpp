@@ -137,7 +137,8 @@ SQRESULT takeTransfer(HSQUIRRELVM vm, const TransferRule &rule, TransferCall &ca
 // in the image that nothing else notices. A read wholly below fetchFrom is
 // counted without reaching the board: the script still walks its banks,
 // but only the range asked for is read.
-SQInteger readNative(HSQUIRRELVM vm, BusTransfer routine, const TransferRule &rule) {
+SQInteger readNative(HSQUIRRELVM vm, BusTransfer routine, const TransferRule &rule,
+                     BusTransfer readOn = nullptr) {
     TransferCall call;
     if (SQ_FAILED(takeTransfer(vm, rule, call))) {
         return SQ_ERROR;
@@ -150,8 +151,9 @@ SQInteger readNative(HSQUIRRELVM vm, BusTransfer routine, const TransferRule &ru
                                   : 0;
         const uint32_t wanted = call.length - skip;
         // A read again lands in the landing, in pieces of its size where it
-        // is the smaller (a GBA ROM window): a landing as large as the
-        // longest read would cost the megabyte the image may not exceed.
+        // is the smaller (a GBA ROM window, read on after its one address
+        // command where the bus can): a landing as large as the longest read
+        // would cost the megabyte the image may not exceed.
         TransferBuffer *landing = context->landing;
         const uint32_t piece =
             landing != nullptr ? static_cast<uint32_t>(std::min<size_t>(wanted, landing->size()))
@@ -165,8 +167,11 @@ SQInteger readNative(HSQUIRRELVM vm, BusTransfer routine, const TransferRule &ru
             uint8_t *target = landing != nullptr
                                   ? landing->data()
                                   : context->buffer.data() + context->transferred + offset;
-            const uint32_t address = call.address + (rule.byteAddressed ? offset : offset / 2);
-            const int delivered = routine(address, target, length);
+            const int delivered =
+                done > 0 && readOn != nullptr
+                    ? readOn(done, target, length)
+                    : routine(call.address + (rule.byteAddressed ? offset : offset / 2), target,
+                              length);
             if (delivered < 0 || static_cast<uint32_t>(delivered) < length) {
                 return sq_throwerror(vm, kReadError);
             }
@@ -214,7 +219,7 @@ SQInteger nativeGbCpuRead(HSQUIRRELVM vm) {
 }
 
 SQInteger nativeGbaCpuRead(HSQUIRRELVM vm) {
-    return readNative(vm, busAccess().gbaRomRead, kGbaRomRule);
+    return readNative(vm, busAccess().gbaRomRead, kGbaRomRule, busAccess().gbaRomReadOn);
 }
 
 SQInteger nativeCpuWrite(HSQUIRRELVM vm) {

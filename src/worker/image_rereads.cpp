@@ -18,8 +18,8 @@ namespace {
 constexpr size_t kMostFollowed = size_t{1} << 19;
 
 // Where a later read lands: a GB bank whole; a GBA ROM window of 1 MiB in
-// four pieces, each with its address command. A landing of the whole
-// window would take the process past the image and 12 MiB.
+// four pieces after its one address command. A landing of the whole window
+// would take the process past the image and 12 MiB.
 constexpr size_t kLanding = size_t{256} << 10;
 
 } // namespace

@@ -668,12 +668,11 @@ TEST_F(Cli, DumpsAndSaveReadsCostTheFewestRoundTrips) {
          {"--gb", mbc3},
          {"read-save", "--mbc", "MBC3", "--ram-size", "32768", "--clock"},
          1 + 1 + 1 + 2 * (1 + 4 + 3 + 1)},
-        // One address command and 16 transfers of 64 KiB; read again, an
-        // address command per 256 KiB.
+        // One address command and 16 transfers of 64 KiB.
         {"gba dump",
          {"--gba", gba, "--save-type", "flash128"},
          {"dump-rom", "--system", "gba", "--rom-size", "1048576"},
-         1 + 1 + (1 + 16) + (4 + 16)},
+         1 + 1 + 2 * (1 + 16)},
         // 32 commands of a 4 KiB read each.
         {"gba flash save",
          {"--gba", gba, "--save-type", "flash128"},

@@ -309,7 +309,7 @@ TEST(Reread, ReadsAgainWhatNoListConfirmsAndKeepsOnlyWhatReadsAlike) {
         if (c.imageReads > 0) {
             // The bytes the board served from the ROM: whole images only.
             qint64 served = 0;
-            const QRegularExpression read("^usb read DUMP.ROM offset=0x[0-9a-f]+ length=(\\d+):",
+            const QRegularExpression read("^usb read DUMP.ROM offset=0x[0-9A-Fa-f]+ length=(\\d+):",
                                           QRegularExpression::MultilineOption);
             for (auto match = read.globalMatch(readText(log)); match.hasNext();)
                 served += match.next().captured(1).toLongLong();
