@@ -303,6 +303,48 @@
     <message>
         <source>The flash chip is partly erased or programmed: write the file again before using the cartridge.</source>
         <translation>闪存芯片只被部分擦除或写入：使用卡带前请重新写入该文件。</translation>
+        <source>Not in the known-good list: reading the cartridge again to confirm the dump.</source>
+        <translation>不在已知良好列表中：正在再次读取卡带以确认转储。</translation>
+    </message>
+    <message>
+        <source>Second read matches: the dump is stable.</source>
+        <translation>第二次读取一致：转储稳定。</translation>
+    </message>
+    <message>
+        <source>%1 (%2 reads)</source>
+        <translation>%1（%2 次读取）</translation>
+    </message>
+    <message>
+        <source>Every byte was read the same twice after %1 reads; banks settled: %2.</source>
+        <translation>读取 %1 次后，每个字节都已有两次读取结果相同；已稳定的 bank：%2。</translation>
+    </message>
+    <message>
+        <source>Some bytes were never read the same twice in %1 reads, in banks %2: the contacts may be dirty. Nothing was written; clean the contacts and dump again.</source>
+        <translation>有些字节在 %1 次读取中从未有两次结果相同，位于 bank %2：触点可能脏了。未写入任何内容；请清洁触点后重新转储。</translation>
+    </message>
+    <message>
+        <source>The second read differs in %1 bytes, in banks %2 (first at 0x%3): the contacts may be dirty. Nothing was written; clean the contacts and dump again.</source>
+        <translation>第二次读取有 %1 个字节不同，位于 bank %2（第一个在 0x%3）：触点可能脏了。未写入任何内容；请清洁触点后重新转储。</translation>
+    </message>
+    <message>
+        <source>Every byte of the save was read the same twice after %1 reads.</source>
+        <translation>读取 %1 次后，存档的每个字节都已有两次读取结果相同。</translation>
+    </message>
+    <message>
+        <source>Some bytes of the save were never read the same twice in %1 reads: the contacts may be dirty; clean them before writing the save.</source>
+        <translation>存档中有些字节在 %1 次读取中从未有两次结果相同：触点可能脏了；请在写入存档前清洁触点。</translation>
+    </message>
+    <message>
+        <source>Some bytes of the save were never read the same twice in %1 reads: the contacts may be dirty. Nothing was written; clean the contacts and read the save again.</source>
+        <translation>存档中有些字节在 %1 次读取中从未有两次结果相同：触点可能脏了。未写入任何内容；请清洁触点后重新读取存档。</translation>
+    </message>
+    <message>
+        <source>The second read of the save differs in %1 bytes (first at 0x%2): the contacts may be dirty; clean them before writing the save.</source>
+        <translation>存档的第二次读取有 %1 个字节不同（第一个在 0x%2）：触点可能脏了；请在写入存档前清洁触点。</translation>
+    </message>
+    <message>
+        <source>The second read of the save differs in %1 bytes (first at 0x%2): the contacts may be dirty. Nothing was written; clean the contacts and read the save again.</source>
+        <translation>存档的第二次读取有 %1 个字节不同（第一个在 0x%2）：触点可能脏了。未写入任何内容；请清洁触点后重新读取存档。</translation>
     </message>
 </context>
 <context>

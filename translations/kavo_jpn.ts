@@ -303,6 +303,48 @@
     <message>
         <source>The flash chip is partly erased or programmed: write the file again before using the cartridge.</source>
         <translation>フラッシュチップは一部だけ消去または書き込まれた状態です。カートリッジを使う前にファイルをもう一度書き込んでください。</translation>
+        <source>Not in the known-good list: reading the cartridge again to confirm the dump.</source>
+        <translation>既知の正常ダンプのリストにありません：ダンプを確かめるため、カートリッジをもう一度読み込みます。</translation>
+    </message>
+    <message>
+        <source>Second read matches: the dump is stable.</source>
+        <translation>2回目の読み込みが一致しました：ダンプは安定しています。</translation>
+    </message>
+    <message>
+        <source>%1 (%2 reads)</source>
+        <translation>%1（%2 回）</translation>
+    </message>
+    <message>
+        <source>Every byte was read the same twice after %1 reads; banks settled: %2.</source>
+        <translation>すべてのバイトが2回同じ値で読み込まれました（%1 回の読み込み）。安定したバンク：%2。</translation>
+    </message>
+    <message>
+        <source>Some bytes were never read the same twice in %1 reads, in banks %2: the contacts may be dirty. Nothing was written; clean the contacts and dump again.</source>
+        <translation>一度も2回同じ値で読み込まれなかったバイトがあります（%1 回の読み込み、バンク %2）：端子が汚れている可能性があります。何も書き込まれていません。端子を清掃してもう一度ダンプしてください。</translation>
+    </message>
+    <message>
+        <source>The second read differs in %1 bytes, in banks %2 (first at 0x%3): the contacts may be dirty. Nothing was written; clean the contacts and dump again.</source>
+        <translation>2回目の読み込みで %1 バイトが異なります（バンク %2、最初は 0x%3）：端子が汚れている可能性があります。何も書き込まれていません。端子を清掃してもう一度ダンプしてください。</translation>
+    </message>
+    <message>
+        <source>Every byte of the save was read the same twice after %1 reads.</source>
+        <translation>セーブのすべてのバイトが2回同じ値で読み込まれました（%1 回の読み込み）。</translation>
+    </message>
+    <message>
+        <source>Some bytes of the save were never read the same twice in %1 reads: the contacts may be dirty; clean them before writing the save.</source>
+        <translation>セーブに一度も2回同じ値で読み込まれなかったバイトがあります（%1 回の読み込み）：端子が汚れている可能性があります。セーブを書き込む前に端子を清掃してください。</translation>
+    </message>
+    <message>
+        <source>Some bytes of the save were never read the same twice in %1 reads: the contacts may be dirty. Nothing was written; clean the contacts and read the save again.</source>
+        <translation>セーブに一度も2回同じ値で読み込まれなかったバイトがあります（%1 回の読み込み）：端子が汚れている可能性があります。何も書き込まれていません。端子を清掃してもう一度セーブを読み込んでください。</translation>
+    </message>
+    <message>
+        <source>The second read of the save differs in %1 bytes (first at 0x%2): the contacts may be dirty; clean them before writing the save.</source>
+        <translation>セーブの2回目の読み込みで %1 バイトが異なります（最初は 0x%2）：端子が汚れている可能性があります。セーブを書き込む前に端子を清掃してください。</translation>
+    </message>
+    <message>
+        <source>The second read of the save differs in %1 bytes (first at 0x%2): the contacts may be dirty. Nothing was written; clean the contacts and read the save again.</source>
+        <translation>セーブの2回目の読み込みで %1 バイトが異なります（最初は 0x%2）：端子が汚れている可能性があります。何も書き込まれていません。端子を清掃してもう一度セーブを読み込んでください。</translation>
     </message>
 </context>
 <context>

@@ -121,8 +121,10 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     const QCommandLineOption scale(QStringLiteral("scale"), QString(), QStringLiteral("1|2|4"));
     const QCommandLineOption previewPng(QStringLiteral("preview"), QString(),
                                         QStringLiteral("file"));
+    const QCommandLineOption reads(QStringLiteral("reads"), QString(), QStringLiteral("1|2"));
+    const QCommandLineOption settle(QStringLiteral("settle"), QString());
     parser.addOptions({help, version, autoDetect, probeSave, verify, noVerify, clock, list, system,
-                       mbc, romSize, ramSize, saveType, scale, previewPng});
+                       mbc, romSize, ramSize, saveType, scale, previewPng, reads, settle});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -156,6 +158,25 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
     request.verify = parser.isSet(verify);
     request.noVerify = parser.isSet(noVerify);
     request.clock = parser.isSet(clock);
+    request.settle = parser.isSet(settle);
+    const QStringList readCounts = parser.values(reads);
+    if (readCounts.size() > 1) {
+        error = QStringLiteral("--reads is given more than once");
+        return false;
+    }
+    if (!readCounts.isEmpty()) {
+        if (readCounts.first() != QLatin1String("1") && readCounts.first() != QLatin1String("2")) {
+            error = QStringLiteral("--reads: '%1' is not offered; valid values: 1, 2 (--settle "
+                                   "reads up to five times)")
+                        .arg(readCounts.first());
+            return false;
+        }
+        request.readOnce = readCounts.first() == QLatin1String("1");
+    }
+    if (request.readOnce && request.settle) {
+        error = QStringLiteral("--reads 1 and --settle exclude each other");
+        return false;
+    }
     if (request.verify && request.noVerify) {
         error = QStringLiteral("--verify and --no-verify exclude each other");
         return false;
@@ -196,6 +217,12 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
                                "only; the probe-save command runs it alone");
         return false;
     }
+    if ((!readCounts.isEmpty() || request.settle) && request.command != CliCommand::DumpRom &&
+        request.command != CliCommand::ReadSave && request.command != CliCommand::WriteSave) {
+        error = QStringLiteral("--reads and --settle apply to dump-rom, read-save and write-save "
+                               "only");
+        return false;
+    }
     if (request.clock && request.command != CliCommand::ReadSave &&
         request.command != CliCommand::WriteSave) {
         error = QStringLiteral("--clock applies to read-save and write-save only");
@@ -230,8 +257,12 @@ bool parseCommandLine(const QStringList &arguments, CliRequest &request, QString
         }
         return true;
     }
-    if (request.knownGoodList) {
-        error = QStringLiteral("--list applies to check only");
+    if (request.knownGoodList && request.command != CliCommand::DumpRom) {
+        error = QStringLiteral("--list applies to check and dump-rom only");
+        return false;
+    }
+    if (request.knownGoodList && request.knownGoodList->isEmpty()) {
+        error = QStringLiteral("--list: FILE must not be empty");
         return false;
     }
     if (found->command == CliCommand::Backups) {
@@ -464,9 +495,20 @@ QString helpText() {
                "                         write-save: set the clock from FILE's 44- or 48-byte\n"
                "                         trailer. Without it a save file is the RAM image\n"
                "                         alone and the clock is left as it is\n"
-               "  --list LIST            check: the known-good rows of LIST (the columns of\n"
-               "                         the built-in list: system, code, size, crc32, sha1,\n"
-               "                         title) in place of the built-in list\n"
+               "  --reads 1|2            dump-rom, read-save, write-save: how often the\n"
+               "                         cartridge is read (default 2). A ROM dump the\n"
+               "                         known-good list does not confirm, every save and the\n"
+               "                         backup before write-save are read a second time and\n"
+               "                         compared; when the reads differ nothing is written\n"
+               "                         and the command fails. --reads 1 reads once\n"
+               "  --settle               dump-rom, read-save, write-save: read up to five times\n"
+               "                         in all until every byte has been read the same twice,\n"
+               "                         keep that value and name the banks that needed more\n"
+               "                         reads; a byte never read the same twice fails the\n"
+               "                         command, naming its banks\n"
+               "  --list LIST            check, dump-rom: the known-good rows of LIST (the\n"
+               "                         columns of the built-in list: system, code, size,\n"
+               "                         crc32, sha1, title) in place of the built-in list\n"
                "  --preview PNG          dump-rom (after a successful dump), check (of one\n"
                "                         FILE): write the image's boot preview to PNG, as\n"
                "                         the preview command does\n"

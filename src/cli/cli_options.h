@@ -45,11 +45,16 @@ struct CliRequest {
     std::optional<QString> saveType;
     int scale = 1;                     // camera-photos --scale
     std::optional<QString> previewPng; // dump-rom, check: --preview
+    // dump-rom, read-save, write-save: --reads 1 reads once; --settle reads
+    // until every byte was read the same twice.
+    bool readOnce = false;
+    bool settle = false;
 
     // An option that says how to treat the cartridge: what the commands that
     // never read one (check, backups, the file commands, info, probe-save) refuse.
     bool hasBoardOptions() const {
-        return system || mbc || romSize || ramSize || saveType || autoDetect || verify || noVerify;
+        return system || mbc || romSize || ramSize || saveType || autoDetect || verify ||
+               noVerify || readOnce || settle;
     }
 };
 

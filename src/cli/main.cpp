@@ -180,12 +180,37 @@ int runSaveProbe(Output &out) {
     return found.measured.failed || found.measured.saveAtRisk ? ExitFailure : ExitSuccess;
 }
 
+// --list: the known-good rows the dumps are checked against, in place of
+// the built-in list. False after the usage error was printed.
+bool loadKnownGoodList(const CliRequest &request, KnownGoodFile &file, KnownGoodList &list) {
+    list = builtinKnownGoodList();
+    if (!request.knownGoodList)
+        return true;
+    const QString unusable = inputFileProblem(*request.knownGoodList, kLargestListFile,
+                                              QStringLiteral("known-good list"));
+    if (!unusable.isEmpty()) {
+        usageError(QStringLiteral("--list: %1: %2").arg(*request.knownGoodList, unusable));
+        return false;
+    }
+    std::string problem;
+    if (!file.load(request.knownGoodList->toStdString(), problem)) {
+        usageError(QStringLiteral("--list: ") + QString::fromStdString(problem));
+        return false;
+    }
+    list = file.list();
+    return true;
+}
+
 QString mainTabText(const char *text) {
     return QCoreApplication::translate("MainTab", text);
 }
 
 int runOperation(QCoreApplication &app, const CliRequest &request, const Command &command,
                  PanelChoices settings, Output &out, TerminalProgress &meter) {
+    KnownGoodFile listFile;
+    KnownGoodList knownGood;
+    if (!loadKnownGoodList(request, listFile, knownGood))
+        return ExitUsage;
     InfoFindings found;
     // Claimed for the whole run, before the first command is sent: by Info
     // here, or by the preparation.
@@ -193,6 +218,10 @@ int runOperation(QCoreApplication &app, const CliRequest &request, const Command
     // A GBA flash save, and many a GB flash chip, erases in well under a
     // second: one early one-byte read costs less than the full second.
     worker.firstErasePoll = std::chrono::milliseconds(100);
+    worker.knownGood = &knownGood;
+    worker.rereads = request.settle     ? Rereads::Settle
+                     : request.readOnce ? Rereads::Once
+                                        : Rereads::Confirm;
     BoardHold &hold = worker.boardHold;
     bool refused = false;
     const auto holdBoard = [&hold, &refused, &out] {
@@ -378,18 +407,9 @@ int main(int argc, char *argv[]) {
     Output out(meter, namedFiles(request));
     if (request.command == CliCommand::Check) {
         KnownGoodFile listFile;
-        KnownGoodList list = builtinKnownGoodList();
-        if (request.knownGoodList) {
-            const QString unusable = inputFileProblem(*request.knownGoodList, kLargestListFile,
-                                                      QStringLiteral("known-good list"));
-            if (!unusable.isEmpty())
-                return usageError(
-                    QStringLiteral("--list: %1: %2").arg(*request.knownGoodList, unusable));
-            std::string problem;
-            if (!listFile.load(request.knownGoodList->toStdString(), problem))
-                return usageError(QStringLiteral("--list: ") + QString::fromStdString(problem));
-            list = listFile.list();
-        }
+        KnownGoodList list;
+        if (!loadKnownGoodList(request, listFile, list))
+            return ExitUsage;
         const auto print = [&out](const QString &text) { out.line(text); };
         const bool known = checkDumpFiles(request.checkFiles, list, print);
         // The preview matters most for what no list knows (homebrew,

@@ -43,6 +43,7 @@ int enterGbaMode() {
     return enterMode(CmdSelectGba, GroupGba, [] {
         BusAccessTable &table = busAccess();
         table.gbaRomRead = readGbaRom;
+        table.gbaRomReadOn = readGbaRomOn;
         table.gbaSaveRead = readGbaSram;
         table.gbaSaveWrite = writeGbaSram;
     });

@@ -13,6 +13,10 @@ struct BusAccessTable {
     BusConstTransfer gbRamWrite = nullptr;
     BusConstTransfer gbFlashWrite = nullptr;
     BusTransfer gbaRomRead = nullptr;
+    // Reads on in the window the last gbaRomRead addressed, from the byte
+    // offset `address` of it: a window read in pieces costs one address
+    // command, not one per piece.
+    BusTransfer gbaRomReadOn = nullptr;
     BusTransfer gbaSaveRead = nullptr;
     BusConstTransfer gbaSaveWrite = nullptr;
 };
@@ -26,7 +30,7 @@ enum SaveMode : int {
     SaveEeprom64k = 4,
 };
 
-int enterGbMode();  // result of the init frame: 512, or 0
-int enterGbaMode(); // likewise; installs the SRAM pair
-int selectSaveMode(int mode);    // 0..4, anything else changes nothing; returns 0
+int enterGbMode();                // result of the init frame: 512, or 0
+int enterGbaMode();               // likewise; installs the SRAM pair
+int selectSaveMode(int mode);     // 0..4, anything else changes nothing; returns 0
 int selectFlashVariant(int flag); // non-zero: writeGbFlashAlt; returns 0

@@ -157,6 +157,10 @@ int readGbaRom(uint32_t address, uint8_t *dst, uint32_t len) {
     return readRomWindow(0, dst, len);
 }
 
+int readGbaRomOn(uint32_t offset, uint8_t *dst, uint32_t len) {
+    return readRomWindow(offset, dst, len);
+}
+
 int readGbaSram(uint32_t address, uint8_t *dst, uint32_t len) {
     return readSaveChunked(CmdGbaSramRead, address, dst, len);
 }

@@ -11,6 +11,9 @@ int writeGbFlash(uint32_t address, const uint8_t *src, uint32_t len);
 int writeGbFlashAlt(uint32_t address, const uint8_t *src, uint32_t len);
 
 int readGbaRom(uint32_t address, uint8_t *dst, uint32_t len);
+// The window readGbaRom (or setGbaRomAddress) last addressed, from its byte
+// offset on.
+int readGbaRomOn(uint32_t offset, uint8_t *dst, uint32_t len);
 int setGbaRomAddress(uint32_t address);
 
 int readGbaSram(uint32_t address, uint8_t *dst, uint32_t len);

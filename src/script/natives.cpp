@@ -7,6 +7,7 @@
 #include "script/script.h"
 
 #include <QObject>
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -136,7 +137,8 @@ SQRESULT takeTransfer(HSQUIRRELVM vm, const TransferRule &rule, TransferCall &ca
 // in the image that nothing else notices. A read wholly below fetchFrom is
 // counted without reaching the board: the script still walks its banks,
 // but only the range asked for is read.
-SQInteger readNative(HSQUIRRELVM vm, BusTransfer routine, const TransferRule &rule) {
+SQInteger readNative(HSQUIRRELVM vm, BusTransfer routine, const TransferRule &rule,
+                     BusTransfer readOn = nullptr) {
     TransferCall call;
     if (SQ_FAILED(takeTransfer(vm, rule, call))) {
         return SQ_ERROR;
@@ -148,15 +150,38 @@ SQInteger readNative(HSQUIRRELVM vm, BusTransfer routine, const TransferRule &ru
                                   ? static_cast<uint32_t>(context->fetchFrom - context->transferred)
                                   : 0;
         const uint32_t wanted = call.length - skip;
-        const int delivered = routine(call.address + skip,
-                                      context->buffer.data() + context->transferred + skip, wanted);
-        if (delivered < 0 || static_cast<uint32_t>(delivered) < wanted) {
-            context->noteFault(RunFault::BoardRead, context->transferred + static_cast<int>(skip),
-                               progressTotal(context, rule));
-            return sq_throwerror(vm, kReadError);
+        // A read again lands in the landing, in pieces of its size where it
+        // is the smaller (a GBA ROM window, read on after its one address
+        // command where the bus can): a landing as large as the longest read
+        // would cost the megabyte the image may not exceed.
+        TransferBuffer *landing = context->landing;
+        const uint32_t piece =
+            landing != nullptr ? static_cast<uint32_t>(std::min<size_t>(wanted, landing->size()))
+                               : wanted;
+        if (piece == 0 && wanted > 0) {
+            return sq_throwerror(vm, kBufferError);
         }
-        if (context->received) {
-            context->received(static_cast<size_t>(context->transferred) + skip, wanted);
+        for (uint32_t done = 0; done < wanted; done += piece) {
+            const uint32_t length = std::min(piece, wanted - done);
+            const uint32_t offset = skip + done;
+            uint8_t *target = landing != nullptr
+                                  ? landing->data()
+                                  : context->buffer.data() + context->transferred + offset;
+            const int delivered =
+                done > 0 && readOn != nullptr
+                    ? readOn(done, target, length)
+                    : routine(call.address + (rule.byteAddressed ? offset : offset / 2), target,
+                              length);
+            if (delivered < 0 || static_cast<uint32_t>(delivered) < length) {
+                context->noteFault(RunFault::BoardRead,
+                                   context->transferred + static_cast<int>(offset),
+                                   progressTotal(context, rule));
+                return sq_throwerror(vm, kReadError);
+            }
+            if (context->received) {
+                context->received(static_cast<size_t>(context->transferred) + offset, target,
+                                  length);
+            }
         }
     }
     context->transferred += static_cast<int>(call.length);
@@ -199,7 +224,7 @@ SQInteger nativeGbCpuRead(HSQUIRRELVM vm) {
 }
 
 SQInteger nativeGbaCpuRead(HSQUIRRELVM vm) {
-    return readNative(vm, busAccess().gbaRomRead, kGbaRomRule);
+    return readNative(vm, busAccess().gbaRomRead, kGbaRomRule, busAccess().gbaRomReadOn);
 }
 
 SQInteger nativeCpuWrite(HSQUIRRELVM vm) {

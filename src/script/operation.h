@@ -114,9 +114,19 @@ struct OperationContext {
     ReadTally backup;
     // Time spent waiting for a chip erase, when no bytes move.
     int64_t eraseWaitNanoseconds = 0;
-    // Told of every read that delivered bytes into buffer[from, from + size),
-    // in the order they arrive; may be left empty.
-    std::function<void(size_t from, size_t size)> received;
+    // Told of every read that delivered the bytes of buffer[from, from + size),
+    // in the order they arrive, with where they landed (in the buffer, or in
+    // `landing`); may be left empty.
+    std::function<void(size_t from, const uint8_t *data, size_t size)> received;
+    // While set, reads land here, each at its start, and not in the buffer:
+    // an image read again is compared with the first read as it arrives
+    // (`received`), and the buffer keeps the first read. A read longer than
+    // the landing is made in pieces of its size.
+    TransferBuffer *landing = nullptr;
+    // Asked after each whole read of an image by an operation that may read
+    // it again (OperationRow::rereads); true reads it again with the same
+    // entry point and size. May be left empty: the image is read once.
+    std::function<bool()> readAgain;
 
     // The window's Cancel, read by the erase waits alone; may be left empty.
     std::function<bool()> cancelRequested;

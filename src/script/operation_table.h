@@ -11,6 +11,16 @@
 
 enum class Medium { Rom, Save };
 
+// When a read of the cartridge is read a second time and compared: dirty
+// contacts flip bits that nothing else in an image shows.
+enum class Reread {
+    Never,
+    // A ROM dump the known-good list does not confirm.
+    Unconfirmed,
+    // Saves: small, and no list vouches for them.
+    Always,
+};
+
 struct OperationRow {
     OperationCode code;
     bool gba;
@@ -35,6 +45,9 @@ struct OperationRow {
     // Save writes: the save on the cartridge is backed up before anything
     // overwrites it, filed under the header's name.
     bool backupFirst;
+    // Reads the image again (a save write's backup reads as its save read
+    // row says).
+    Reread reread;
     // The file dialog and the line the front ends log at the start
     // (translated in MainTab).
     const char *caption;

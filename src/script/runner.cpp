@@ -172,6 +172,37 @@ bool readPass(HSQUIRRELVM vm, OperationContext *context, const char *entry, int3
     return context->stopTaken == StopTaken::None ? false : sayStopped(context);
 }
 
+// Reads the image again with the same entry point and size for as long as
+// the run asks (readAgain). The run points the reads at its landing and
+// compares them as they arrive; the buffer keeps the first read. Counted as
+// verification: the rate shown is that of the first read.
+bool readAgainWhileAsked(HSQUIRRELVM vm, OperationContext *context, const char *entry,
+                         int32_t size) {
+    while (context->readAgain && context->readAgain()) {
+        const int movedBefore = context->transferred;
+        context->transferred = 0;
+        QElapsedTimer timer;
+        timer.start();
+        const bool ok = callEntry(vm, context, entry, size, size);
+        context->verified.nanoseconds += timer.nsecsElapsed();
+        const int moved = context->transferred;
+        context->verified.bytes += moved;
+        context->transferred = movedBefore + moved;
+        if (context->stopTaken != StopTaken::None) {
+            return sayStopped(context);
+        }
+        if (!ok) {
+            return false;
+        }
+        if (moved != size) {
+            say(context,
+                QObject::tr("The script moved %1 bytes of the %2 asked.").arg(moved).arg(size));
+            return false;
+        }
+    }
+    return true;
+}
+
 // An integer the script sets at its top level, or fallback.
 SQInteger scriptInteger(HSQUIRRELVM vm, const char *name, SQInteger fallback) {
     const SQInteger top = sq_gettop(vm);
@@ -402,11 +433,14 @@ bool dispatchOperation(HSQUIRRELVM vm, OperationContext *context) {
     }
     if (!row->writesCartridge && row->medium == Medium::Rom) {
         return readPass(vm, context, row->entries[0], context->romSize,
-                        QObject::tr("Start dump rom..."), QObject::tr("Dump rom finish."));
+                        QObject::tr("Start dump rom..."), QObject::tr("Dump rom finish.")) &&
+               readAgainWhileAsked(vm, context, row->entries[0], context->romSize);
     }
     if (!row->writesCartridge) {
+        // The clock is read once: its seconds move between two reads.
         if (!readPass(vm, context, row->entries[0], context->ramSize,
-                      QObject::tr("Start dump save..."), QObject::tr("Dump save finish."))) {
+                      QObject::tr("Start dump save..."), QObject::tr("Dump save finish.")) ||
+            !readAgainWhileAsked(vm, context, row->entries[0], context->ramSize)) {
             return false;
         }
         return !context->cartClock || moveClock(vm, context, "clock_dump") ||

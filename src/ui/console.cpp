@@ -54,6 +54,22 @@ const LineSource kWarningLines[] = {
                   "never written, or the contacts are dirty?"},
     {"DumpCheck", "The file has %1 bytes; the first %2 were written."},
     {"QObject", "Verify failed at 0x%1."},
+    {"FamicomThread", "The second read differs in %1 bytes, in banks %2 (first at 0x%3): the "
+                      "contacts may be dirty. Nothing was written; clean the contacts and dump "
+                      "again."},
+    {"FamicomThread", "Some bytes were never read the same twice in %1 reads, in banks %2: the "
+                      "contacts may be dirty. Nothing was written; clean the contacts and dump "
+                      "again."},
+    {"FamicomThread", "The second read of the save differs in %1 bytes (first at 0x%2): the "
+                      "contacts may be dirty. Nothing was written; clean the contacts and read "
+                      "the save again."},
+    {"FamicomThread", "The second read of the save differs in %1 bytes (first at 0x%2): the "
+                      "contacts may be dirty; clean them before writing the save."},
+    {"FamicomThread", "Some bytes of the save were never read the same twice in %1 reads: the "
+                      "contacts may be dirty. Nothing was written; clean the contacts and read "
+                      "the save again."},
+    {"FamicomThread", "Some bytes of the save were never read the same twice in %1 reads: the "
+                      "contacts may be dirty; clean them before writing the save."},
     {"FamicomThread", "Backup of the cartridge save: %1"},
     // What a failed step met; the line goes on to say what the cartridge
     // holds and where its backup is.

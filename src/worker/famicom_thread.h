@@ -3,6 +3,7 @@
 
 #include "cart/declared_sizes.h"
 #include "script/operation.h"
+#include "worker/image_rereads.h"
 
 #include <QMutex>
 #include <QString>
@@ -13,6 +14,7 @@
 namespace platform {
 class DriveLock;
 }
+struct KnownGoodList;
 
 // The thread is the operation's context: the front ends fill its fields
 // before start(), and its report turns the script's lines and progress
@@ -64,6 +66,12 @@ public:
     bool saveClock = false;
     // Set by the run: the cartridge of a saveClock run keeps a clock.
     bool clockKept = false;
+    // How often a read of the cartridge is read: a ROM dump the known-good
+    // list does not confirm, and every save read, a second time unless a
+    // front end says otherwise.
+    Rereads rereads = Rereads::Confirm;
+    // The list a ROM dump is checked against; the built-in one when null.
+    const KnownGoodList *knownGood = nullptr;
     // The backup a save write took of the save it replaces; empty until the
     // run stored one.
     QString backupPath;

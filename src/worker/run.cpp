@@ -10,8 +10,9 @@
 #include "files/output_file.h"
 #include "script/operation_table.h"
 #include "script/runner.h"
-#include "worker/digest_thread.h"
+#include "worker/dump_writer.h"
 #include "worker/failure_words.h"
+#include "worker/image_rereads.h"
 #include "worker/save_clock.h"
 #include "worker/save_mode.h"
 #include "worker/save_vault.h"
@@ -184,19 +185,50 @@ std::unique_ptr<files::OutputFile> openOutput(FamicomThread *worker) {
     return file;
 }
 
-// written: the bytes at the buffer's start already written while the reads
-// came in; the rest goes now.
-bool writeOutput(FamicomThread *worker, files::OutputFile &file, size_t written) {
-    if (!file.write(worker->buffer.data() + written, worker->buffer.size() - written) ||
-        !file.commit()) {
+bool writeOutput(FamicomThread *worker, files::OutputFile &file) {
+    if (!file.write(worker->buffer.data(), worker->buffer.size()) || !file.commit()) {
         saveFileError(worker, QString::fromLocal8Bit(file.error().c_str()));
         return false;
     }
     return true;
 }
 
-void logDumpChecks(FamicomThread *worker, const ImageDigester &digester);
 void logSizeChecks(FamicomThread *worker, const OperationRow &row);
+
+// What the image says about itself, for spotting a dirty contact; true when
+// the known-good list confirms it.
+bool logDumpChecks(FamicomThread *worker, const ImageDigests &digests) {
+    const RomDumpCheck check = checkRomDump(
+        worker->buffer.data(), worker->buffer.size(), operationRow(worker->operation)->gba, digests,
+        worker->knownGood ? *worker->knownGood : builtinKnownGoodList(), builtinGameDatabase());
+    for (const QString &line : check.lines) {
+        emit worker->log(line);
+    }
+    return check.knownGood;
+}
+
+// A GB ROM bank; a GBA ROM window, as much as one address command reads.
+size_t romBankSize(const OperationRow &row) {
+    return row.gba ? size_t{0x100000} : size_t{0x4000};
+}
+
+// Where a save's later reads differ is said by position alone: one bank of
+// save RAM tells the user no more.
+constexpr size_t kSaveBank = 0x2000;
+
+// After the later reads of a ROM image: the line that says what they found,
+// and a settled image's own checks. False when the dump must not be kept.
+bool finishRomRereads(FamicomThread *worker, ImageRereads &rereads, DumpWriter &dump) {
+    emit worker->log(romRereadLine(rereads));
+    if (!rereads.stable()) {
+        return false;
+    }
+    if (rereads.settle() > 0) {
+        dump.imageChanged();
+        logDumpChecks(worker, dump.digests());
+    }
+    return true;
+}
 
 // Called when a step on the board failed. A board that went away mid-run
 // makes whichever transfer noticed it fail with an error of its own; the
@@ -298,25 +330,27 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
         }
     }
     const bool romDump = row.isRomDump();
-    // A ROM dump's file is written, and its digests taken (on a thread of
-    // their own), while the reads come in: each block is still in this
-    // processor's cache, and the work fits into the wait for the next
-    // block. Nothing changes a ROM image after its reads. A read out of
-    // order (no script of ours makes one) leaves both behind: the rest of
-    // the file is then written at the end and the checks go over the
-    // finished image. A write that fails here (a full disk) is remembered by
-    // the file, and its commit at the end reports it.
-    std::unique_ptr<DigestThread> digests;
-    size_t written = 0;
+    // A ROM dump's file and digests follow its reads. A dump the known-good
+    // list does not confirm, and a save, is read again (as the worker's
+    // rereads say), and its file is kept only when the reads agree.
+    std::unique_ptr<DumpWriter> dump;
+    std::unique_ptr<RereadRun> rereads;
     if (romDump) {
-        digests = std::make_unique<DigestThread>(worker->buffer.data());
-        worker->received = [worker, &digests, &output, &written](size_t from, size_t size) {
-            const uint8_t *data = worker->buffer.data() + from;
-            if (from == written && output->write(data, size)) {
-                written += size;
-            }
-            digests->add(from, size);
+        dump = std::make_unique<DumpWriter>(worker->buffer.data(), worker->buffer.size(), *output);
+        worker->received = [&dump](size_t from, const uint8_t *, size_t size) {
+            dump->received(from, size);
         };
+        rereads = std::make_unique<RereadRun>(
+            *worker, worker->buffer.size(), romBankSize(row), worker->rereads, [worker, &dump] {
+                if (logDumpChecks(worker, dump->digests()) || worker->rereads == Rereads::Once) {
+                    return false;
+                }
+                emit worker->log(romRereadStartLine());
+                return true;
+            });
+    } else if (row.reread == Reread::Always && !row.writesCartridge) {
+        rereads = std::make_unique<RereadRun>(*worker, static_cast<size_t>(row.size(*worker)),
+                                              kSaveBank, worker->rereads, [] { return true; });
     }
     QElapsedTimer clock;
     clock.start();
@@ -350,12 +384,31 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
         }
         return false;
     }
-    finishSaveClock(worker);
-    if (output && !writeOutput(worker, *output, written)) {
-        return false;
-    }
+    ImageRereads *compared = rereads ? rereads->rereads() : nullptr;
     if (romDump) {
-        logDumpChecks(worker, digests->finish());
+        if (compared != nullptr && !finishRomRereads(worker, *compared, *dump)) {
+            return false;
+        }
+        if (!dump->commit()) {
+            saveFileError(worker, QString::fromLocal8Bit(output->error().c_str()));
+            return false;
+        }
+        logSizeChecks(worker, row);
+        return true;
+    }
+    if (compared != nullptr) {
+        const QString line = saveRereadLine(*compared, false);
+        if (!line.isEmpty()) {
+            emit worker->log(line);
+        }
+        if (!compared->stable()) {
+            return false;
+        }
+        compared->settle();
+    }
+    finishSaveClock(worker);
+    if (output && !writeOutput(worker, *output)) {
+        return false;
     }
     logSizeChecks(worker, row);
     return true;
@@ -376,19 +429,6 @@ void logSizeChecks(FamicomThread *worker, const OperationRow &row) {
     } else if (row.isSaveWrite() && !worker->cartClock) {
         lines = saveWriteLines(QFileInfo(worker->fileName).size(), worker->ramSize);
     }
-    for (const QString &line : lines) {
-        emit worker->log(line);
-    }
-}
-
-// What the image says about itself, for spotting a dirty contact. It never
-// changes the outcome: the file is written by then.
-void logDumpChecks(FamicomThread *worker, const ImageDigester &digester) {
-    const bool whole = digester.bytesAdded() == worker->buffer.size();
-    const ImageDigests digests = whole ? digester.digests() : ImageDigests{};
-    const QStringList lines =
-        romDumpCheckLines(worker->buffer.data(), worker->buffer.size(),
-                          operationRow(worker->operation)->gba, whole ? &digests : nullptr);
     for (const QString &line : lines) {
         emit worker->log(line);
     }
@@ -451,6 +491,9 @@ void FamicomThread::run() {
     shownPercent_ = -1;
     buffer.clear();
     publishState(false);
+    received = nullptr;
+    landing = nullptr;
+    readAgain = nullptr;
 
     qint64 scriptTime = 0;
     const bool ok = runSteps(this, scriptTime);

@@ -4,6 +4,7 @@
 #include "script/operation_table.h"
 #include "script/runner.h"
 #include "worker/famicom_thread.h"
+#include "worker/image_rereads.h"
 #include "worker/save_clock.h"
 
 #include <QDir>
@@ -207,8 +208,26 @@ bool backUpCartridgeSave(FamicomThread &worker, int &moved, QString &storedAt) {
     backup.transferred = 0;
     backup.fetchFrom = 0;
     backup.verify = false;
+    backup.received = nullptr;
+    backup.landing = nullptr;
+    // The backup may be the only copy of the save that survives the write:
+    // read twice, like every save.
+    RereadRun rereads(backup, static_cast<size_t>(std::max(worker.ramSize, 0)), 0x2000,
+                      worker.rereads, [] { return true; });
     const bool read = runOperationScript(&backup);
     moved = backup.transferred;
+    if (read && rereads.rereads() != nullptr) {
+        ImageRereads &compared = *rereads.rereads();
+        const QString line = saveRereadLine(compared, true);
+        if (!line.isEmpty()) {
+            emit worker.log(line);
+        }
+        if (!compared.stable()) {
+            emit worker.log(FamicomThread::tr("Nothing was written to the cartridge."));
+            return false;
+        }
+        compared.settle();
+    }
     if (!read) {
         // A stop request is no failure of the backup; the read said so.
         worker.stopTaken = backup.stopTaken;

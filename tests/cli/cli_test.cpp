@@ -169,15 +169,24 @@ TEST_F(Cli, DumpRomAutoWritesTheImageAndChecksIt) {
         const int start = lines.indexOf("Reading data from ROM to file:");
         ASSERT_GE(start, 0) << describe(result);
         const QStringList run = lines.mid(start);
-        ASSERT_EQ(run.size(), 9 + c.checkLines.size()) << describe(result);
+        ASSERT_EQ(run.size(), 11 + c.checkLines.size()) << describe(result);
         EXPECT_EQ(run.mid(1, 3), QStringList({QString::fromStdString(out), "Start dump rom...",
                                               "Dump rom finish."}));
         EXPECT_TRUE(run[4].startsWith("CRC32: ")) << run[4].toStdString();
         EXPECT_TRUE(run[5].startsWith("SHA-1: ")) << run[5].toStdString();
         for (int i = 0; i < c.checkLines.size(); ++i)
             EXPECT_TRUE(run[6 + i].startsWith(c.checkLines[i])) << run[6 + i].toStdString();
-        EXPECT_TRUE(run[6 + c.checkLines.size()].startsWith(
-            QString("Transferred %1 bytes in ").arg(c.rom.size())))
+        // No list confirms any of them: each is read again, and the two
+        // reads agree.
+        const int after = 6 + c.checkLines.size();
+        EXPECT_EQ(run.mid(after, 2),
+                  QStringList({"Not in the known-good list: reading the cartridge again to "
+                               "confirm the dump.",
+                               "Second read matches: the dump is stable."}));
+        EXPECT_TRUE(
+            run[after + 2].startsWith(QString("Transferred %1 bytes in ").arg(c.rom.size())))
+            << describe(result);
+        EXPECT_TRUE(run[after + 2].contains(QString("; verified %1 bytes in ").arg(c.rom.size())))
             << describe(result);
         EXPECT_EQ(run.mid(run.size() - 2), QStringList({">Success!", kRule}));
     }
@@ -367,8 +376,8 @@ TEST_F(Cli, VerifyAfterWriteIsOnByDefaultAndFindsTheCorruptedByte) {
                                     .arg(backup);
                 ASSERT_EQ(run.size(), expected.size() + 3) << describe(result);
                 EXPECT_EQ(run.mid(0, expected.size()), expected) << describe(result);
-                // The read-back and the backup are counted apart from the
-                // data written.
+                // The read-back and the backup (the save read twice) are
+                // counted apart from the data written.
                 const QString transfer = run[expected.size()];
                 EXPECT_TRUE(
                     transfer.startsWith(QString("Transferred %1 bytes in ").arg(c.saveSize)))
@@ -377,7 +386,7 @@ TEST_F(Cli, VerifyAfterWriteIsOnByDefaultAndFindsTheCorruptedByte) {
                     QString("; verified %1 bytes in ").arg(verified ? c.saveSize : kTailCheck)))
                     << describe(result);
                 EXPECT_TRUE(
-                    transfer.contains(QString("; backup read %1 bytes in ").arg(c.saveSize)))
+                    transfer.contains(QString("; backup read %1 bytes in ").arg(2 * c.saveSize)))
                     << describe(result);
                 EXPECT_EQ(run.mid(expected.size() + 1),
                           QStringList({fails ? ">Operation failure." : ">Success!", kRule}));
@@ -631,7 +640,9 @@ QString readText(const std::string &path) {
 // dump or a save read costs one discovery read, one mode-entry write (select
 // and init together), and per block its select or address write and its
 // read (one round trip per 64 KiB); nothing is found or entered twice, and
-// only a mapper that can carry a clock asks the cartridge for its type.
+// only a mapper that can carry a clock asks the cartridge for its type. A
+// save, and a dump the known-good list does not confirm (none here), is
+// read twice: its blocks cost twice, the discovery and the mode entry once.
 TEST_F(Cli, DumpsAndSaveReadsCostTheFewestRoundTrips) {
     const std::string gb = write("trips.gb", gbCart()); // 128 KiB ROM, 32 KiB RAM
     testcart::GbCartBuild mbc3Spec;
@@ -649,31 +660,34 @@ TEST_F(Cli, DumpsAndSaveReadsCostTheFewestRoundTrips) {
     const Case cases[] = {
         // The header, read once in the preparation (GBA: its address
         // command too); then 8 banks of select and read, then bank 1
-        // selected again.
-        {"gb dump", {"--gb", gb}, {"dump-rom", "--rom-size", "131072"}, 1 + 1 + 1 + 8 * 2 + 1},
+        // selected again, all read twice: no list confirms the dump.
+        {"gb dump", {"--gb", gb}, {"dump-rom", "--rom-size", "131072"}, 1 + 1 + 1 + 2 * (8 * 2 + 1)},
         // RAM enabled with bank 0 selected, 4 reads and the 3 selects
-        // between them, RAM disabled.
-        {"gb save", {"--gb", gb}, {"read-save", "--ram-size", "32768"}, 1 + 1 + 1 + 1 + 4 + 3 + 1},
+        // between them, RAM disabled; a save is always read twice.
+        {"gb save",
+         {"--gb", gb},
+         {"read-save", "--ram-size", "32768"},
+         1 + 1 + 1 + 2 * (1 + 4 + 3 + 1)},
         // A save is the RAM alone: nothing is asked about a clock ...
         {"gb mbc3 save",
          {"--gb", mbc3},
          {"read-save", "--mbc", "MBC3", "--ram-size", "32768"},
-         1 + 1 + 1 + 1 + 4 + 3 + 1},
+         1 + 1 + 1 + 2 * (1 + 4 + 3 + 1)},
         // ... unless it is asked for: then the type is read first, once.
         {"gb mbc3 save with --clock",
          {"--gb", mbc3},
          {"read-save", "--mbc", "MBC3", "--ram-size", "32768", "--clock"},
-         1 + 1 + 1 + 1 + 1 + 4 + 3 + 1},
+         1 + 1 + 1 + 1 + 2 * (1 + 4 + 3 + 1)},
         // One address command and 16 transfers of 64 KiB.
         {"gba dump",
          {"--gba", gba, "--save-type", "flash128"},
          {"dump-rom", "--system", "gba", "--rom-size", "1048576"},
-         1 + 1 + 2 + 1 + 16},
+         1 + 1 + 2 + 2 * (1 + 16)},
         // 32 commands of a 4 KiB read each.
         {"gba flash save",
          {"--gba", gba, "--save-type", "flash128"},
          {"read-save", "--system", "gba", "--save-type", "flash", "--ram-size", "131072"},
-         1 + 1 + 2 + 32 * 2},
+         1 + 1 + 2 + 2 * (32 * 2)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -156,10 +156,11 @@ TEST(Commands, DumpBeforeInfoOnABoardStopsAtInitializeDeviceError) {
     EXPECT_EQ(configurationFiles(), QStringList{});
 }
 
-// Info then Dump from the window send the frames they always sent: the
-// expected log (consecutive equal frames counted) is kept beside this test,
-// so a change to the preparation or the run that adds, drops or reorders a
-// frame shows here.
+// Info then Dump from the window send the frames they always sent, and
+// then, as no list knows the cartridge, the dump's frames once more for its
+// second read: the expected log (consecutive equal frames counted) is kept
+// beside this test, so a change to the preparation or the run that adds,
+// drops or reorders a frame shows here.
 TEST(Commands, InfoThenGbDumpSendTheFramesTheyAlwaysSent) {
     TempDir tmp;
     GbCartBuild build;

@@ -31,7 +31,7 @@ expect "info dump-rom read-save write-save flash check camera-photos preview bac
 expect "dump-rom" "du"
 expect "--help --version" "--"
 expect "--mbc" dump-rom out.gb --m
-expect "--system --save-type" read-save out.sav --s
+expect "--system --save-type --settle" read-save out.sav --s
 expect "gb gba" dump-rom out.gb --system g
 expect "eeprom" read-save out.sav --save-type e
 expect "" info --
@@ -40,6 +40,8 @@ expect "--preview" dump-rom out.gb --p
 expect "1 2 4" camera-photos camera.sav photos --scale ""
 expect "--no-verify" write-save in.sav --n
 expect "--clock" read-save out.sav --c
+expect "--reads" dump-rom out.gb --re
+expect "1 2" dump-rom out.gb --reads ""
 expect "" backups --
 expect "backups" ba
 expect "probe-save" prob

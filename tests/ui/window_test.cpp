@@ -335,10 +335,16 @@ private slots:
                            "what the bus returned."),
             QStringLiteral("Warning: every byte of the save is 0x00: no save memory answered, it "
                            "was never written, or the contacts are dirty?"),
-            QStringLiteral("The file has 65536 bytes; the first 32768 were written.")};
+            QStringLiteral("The file has 65536 bytes; the first 32768 were written."),
+            QStringLiteral("The second read differs in 3 bytes, in banks 05, 1A (first at "
+                           "0x14000): the contacts may be dirty. Nothing was written; clean the "
+                           "contacts and dump again."),
+            QStringLiteral("The second read of the save differs in 1 bytes (first at 0x20): the "
+                           "contacts may be dirty; clean them before writing the save.")};
         const QStringList plain{QStringLiteral("Global checksum OK"),
                                 QStringLiteral("Known good dump: Kavo Test (World)"),
-                                QStringLiteral("Verify OK.")};
+                                QStringLiteral("Verify OK."),
+                                QStringLiteral("Second read matches: the dump is stable.")};
         const QColor base = log->palette().color(QPalette::Base);
         for (const QString &line : warnings + plain) {
             tab.info(line);

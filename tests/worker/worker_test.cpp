@@ -88,15 +88,22 @@ TEST_F(WorkerTest, GbDumpWritesTheWholeBufferAndReplacesTheFile) {
     worker.romSize = 0x8000;
     worker.runHere();
     // The dump's check lines (digests, the two header sums, the known-good
-    // look-up) follow.
-    const QStringList lines = withoutTransferLine(log.lines(), 0x8000);
-    ASSERT_EQ(lines.size(), 7);
+    // look-up) follow; no list knows the image, so it is read again, and
+    // the second read counts as verification.
+    const QStringList lines = withoutTransferLine(log.lines(), 0x8000, 0x8000);
+    ASSERT_EQ(lines.size(), 9);
     EXPECT_EQ(lines.mid(0, 2), (QStringList{"Start dump rom...", "Dump rom finish."}));
     EXPECT_TRUE(lines[2].startsWith("CRC32: "));
     EXPECT_TRUE(lines[6].startsWith("Not in the known-good list (CRC32 "));
+    EXPECT_EQ(lines.mid(7), (QStringList{"Not in the known-good list: reading the cartridge again "
+                                         "to confirm the dump.",
+                                         "Second read matches: the dump is stable."}));
     EXPECT_EQ(readBytes(worker.fileName), window);
     expectEnding(1);
-    EXPECT_EQ(log.progress().front(), (std::pair<int, int>{0x4000, 0x8000}));
+    // The bar starts again for the second read.
+    std::vector<std::pair<int, int>> expected{
+        {0x4000, 0x8000}, {0x8000, 0x8000}, {0x4000, 0x8000}, {0x8000, 0x8000}, {1, 1}};
+    EXPECT_EQ(log.progress(), expected);
 }
 
 // The save on the cartridge is read through the script's save_dump and
@@ -112,9 +119,10 @@ TEST_F(WorkerTest, SaveWriteBacksUpTheCartridgeSaveFirst) {
     worker.ramSize = 0x2000;
     worker.cartridgeName = QStringLiteral("KAVO TEST");
     worker.runHere();
-    // Backed up (0x2000), written (0x2000), its last 4 KiB read back; the
-    // file's 100 bytes past the save were left out, and the log says so.
-    const QStringList lines = withoutTransferLine(log.lines(), 0x2000, 0x1000, 0x2000);
+    // Backed up (0x2000, read twice), written (0x2000), its last 4 KiB read
+    // back; the file's 100 bytes past the save were left out, and the log
+    // says so.
+    const QStringList lines = withoutTransferLine(log.lines(), 0x2000, 0x1000, 0x4000);
     ASSERT_EQ(lines.size(), 8);
     EXPECT_EQ(lines.mid(0, 4), (QStringList{"Read file :" + worker.fileName, "Read 8192 Bytes",
                                             "Start dump save...", "Dump save finish."}));
@@ -132,12 +140,13 @@ TEST_F(WorkerTest, SaveWriteBacksUpTheCartridgeSaveFirst) {
     EXPECT_EQ(frameAddress16(frames.front()), 0xB000);
     EXPECT_TRUE(
         std::equal(save.begin() + 0x1000, save.begin() + 0x1000 + 480, frames.front().begin() + 7));
-    // The backup's two reads come first in the progress, then the write's
-    // two blocks and the read-back's two.
+    // The backup's two reads, twice, come first in the progress, then the
+    // write's two blocks and the read-back's two.
     std::vector<int> done;
     for (const auto &step : log.progress())
         done.push_back(step.first);
-    EXPECT_EQ(done, (std::vector<int>{0x1000, 0x2000, 0x1000, 0x2000, 0x1000, 0x2000, 1}));
+    EXPECT_EQ(done, (std::vector<int>{0x1000, 0x2000, 0x1000, 0x2000, 0x1000, 0x2000, 0x1000,
+                                      0x2000, 1}));
     expectEnding(1);
 }
 
@@ -172,11 +181,12 @@ TEST_F(WorkerTest, SaveWriteWithoutItsBackupWritesNothing) {
         expectEnding(0);
         QStringList lines = log.lines();
         ASSERT_GE(lines.size(), 3);
-        // Only the backup's reads moved anything.
+        // Only the backup's reads moved anything: the short one its first
+        // block, the other the save twice.
         EXPECT_TRUE(lines.last().startsWith("Transferred 0 bytes in "))
             << lines.last().toStdString();
         EXPECT_TRUE(lines.last().contains(
-            QString("; backup read %1 bytes in ").arg(c.storable ? 0x1000 : 0x2000)))
+            QString("; backup read %1 bytes in ").arg(c.storable ? 0x1000 : 0x4000)))
             << lines.last().toStdString();
         lines.removeLast();
         EXPECT_EQ(lines.mid(lines.size() - 2),
