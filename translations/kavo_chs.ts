@@ -303,6 +303,8 @@
     <message>
         <source>The flash chip is partly erased or programmed: write the file again before using the cartridge.</source>
         <translation>闪存芯片只被部分擦除或写入：使用卡带前请重新写入该文件。</translation>
+    </message>
+    <message>
         <source>Not in the known-good list: reading the cartridge again to confirm the dump.</source>
         <translation>不在已知良好列表中：正在再次读取卡带以确认转储。</translation>
     </message>
@@ -742,6 +744,8 @@
     <message>
         <source>Warning: the cartridge header read differently twice: the contacts may be dirty. Clean them and press Info again before Dump.</source>
         <translation>警告：卡带头信息两次读取结果不同：触点可能脏污。读取前请清洁触点并再按一次“信息”。</translation>
+    </message>
+    <message>
         <source>&quot;%1&quot; (%2, header checksum 0x%3)</source>
         <translation>“%1”（%2，文件头校验和 0x%3）</translation>
     </message>
@@ -756,6 +760,8 @@
     <message>
         <source>Warning: the slot holds %1, not %2, which the last Info read; press Info to read the cartridge in the slot.</source>
         <translation>警告：卡槽中是 %1，而不是上次“信息”读取的 %2；请按“信息”读取卡槽中的卡带。</translation>
+    </message>
+    <message>
         <source>GBC only</source>
         <translation>仅限 GBC</translation>
     </message>

@@ -303,6 +303,8 @@
     <message>
         <source>The flash chip is partly erased or programmed: write the file again before using the cartridge.</source>
         <translation>フラッシュチップは一部だけ消去または書き込まれた状態です。カートリッジを使う前にファイルをもう一度書き込んでください。</translation>
+    </message>
+    <message>
         <source>Not in the known-good list: reading the cartridge again to confirm the dump.</source>
         <translation>既知の正常ダンプのリストにありません：ダンプを確かめるため、カートリッジをもう一度読み込みます。</translation>
     </message>
@@ -742,6 +744,8 @@
     <message>
         <source>Warning: the cartridge header read differently twice: the contacts may be dirty. Clean them and press Info again before Dump.</source>
         <translation>警告: カートリッジのヘッダーが2回の読み取りで異なりました。端子が汚れている可能性があります。ダンプの前に端子を清掃し、もう一度「情報」を押してください。</translation>
+    </message>
+    <message>
         <source>&quot;%1&quot; (%2, header checksum 0x%3)</source>
         <translation>「%1」（%2、ヘッダーチェックサム 0x%3）</translation>
     </message>
@@ -756,6 +760,8 @@
     <message>
         <source>Warning: the slot holds %1, not %2, which the last Info read; press Info to read the cartridge in the slot.</source>
         <translation>警告: スロットにあるのは %1 で、前回の「情報」が読み取った %2 ではありません。「情報」を押してスロットのカートリッジを読み取ってください。</translation>
+    </message>
+    <message>
         <source>GBC only</source>
         <translation>GBC 専用</translation>
     </message>

@@ -104,7 +104,7 @@ TEST_F(Cli, InfoReportsTheCartridgeAsTheWindowDoes) {
         {"gb, dirty contacts",
          {"--gb", gb, "--flaky-bank", "0:1"},
          {"--GB/GBC Cartridge information--", "Title: CLI GB", "Cart type: ROM+MBC5+RAM+BATT",
-          "ROM Size: 128KB", "RAM Size: 32KB",
+          "ROM Size: 128KB", "RAM Size: 32KB", "CGB flag: 0x00 (GB)", "ROM version: 0",
           "Warning: the cartridge header read differently twice: the contacts may be dirty. "
           "Clean them and press Info again before Dump.",
           kRule}},
@@ -661,7 +661,10 @@ TEST_F(Cli, DumpsAndSaveReadsCostTheFewestRoundTrips) {
         // The header, read once in the preparation (GBA: its address
         // command too); then 8 banks of select and read, then bank 1
         // selected again, all read twice: no list confirms the dump.
-        {"gb dump", {"--gb", gb}, {"dump-rom", "--rom-size", "131072"}, 1 + 1 + 1 + 2 * (8 * 2 + 1)},
+        {"gb dump",
+         {"--gb", gb},
+         {"dump-rom", "--rom-size", "131072"},
+         1 + 1 + 1 + 2 * (8 * 2 + 1)},
         // RAM enabled with bank 0 selected, 4 reads and the 3 selects
         // between them, RAM disabled; a save is always read twice.
         {"gb save",

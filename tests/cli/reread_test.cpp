@@ -156,10 +156,11 @@ TEST(Reread, ReadsAgainWhatNoListConfirmsAndKeepsOnlyWhatReadsAlike) {
          {kStable},
          2,
          Ends::Untouched},
+        // The header read before the run takes the bank's first flip.
         {"gba bank 00 flips once",
          true,
          Command::DumpRom,
-         {"--flaky-bank", "0:1"},
+         {"--flaky-bank", "0:2"},
          {},
          1,
          {kAgain, differs.arg("00"), ">Operation failure."},
@@ -307,8 +308,9 @@ TEST(Reread, ReadsAgainWhatNoListConfirmsAndKeepsOnlyWhatReadsAlike) {
             EXPECT_EQ(testcart::readFile(file), before) << "the file was replaced";
         }
         if (c.imageReads > 0) {
-            // The bytes the board served from the ROM: whole images only.
-            qint64 served = 0;
+            // The bytes the board served from the ROM: whole images, after
+            // the one 2048-byte read of the header before the run.
+            qint64 served = -2048;
             const QRegularExpression read("^usb read DUMP.ROM offset=0x[0-9A-Fa-f]+ length=(\\d+):",
                                           QRegularExpression::MultilineOption);
             for (auto match = read.globalMatch(readText(log)); match.hasNext();)

@@ -1,9 +1,9 @@
 // The GB/GBC header decoder and the dump checks on any image. The boot logo
 // is put in place when the first byte asks for it, so the fuzzer reaches the
 // fields behind the logo check instead of spending its time guessing 48 bytes.
-#include "cart_builder.h"
 #include "cart/dump_check.h"
 #include "cart/gb_header.h"
+#include "cart_builder.h"
 
 #include <algorithm>
 #include <cstddef>

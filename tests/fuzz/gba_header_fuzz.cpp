@@ -1,10 +1,10 @@
 // The GBA header decoder with its game-table search, over the built-in table
 // and over a table made from the input, and the dump checks with the
 // known-good list. The logo is put in place when the first byte asks for it.
-#include "cart_builder.h"
 #include "cart/dump_check.h"
 #include "cart/game_database.h"
 #include "cart/gba_header.h"
+#include "cart_builder.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

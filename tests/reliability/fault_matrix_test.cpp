@@ -454,7 +454,7 @@ const FaultCase kCases[] = {
      Ends::SuccessWithTheRightData},
     {"GbaEeprom4kWrite",
      "--disconnect-after",
-     5,
+     6,
      {"Start write save...", kWriteError, kBoardGone, said(boardStopped(0, 512), kSavePartly)}},
     {"GbaEeprom4kWrite",
      "--corrupt-write",
