@@ -7,6 +7,11 @@
 #   screenshot-dump-jpn.png    the same in Japanese
 #   screenshot-preview-gba.png the window after dumping the tests' GBA ROM that
 #                              draws a gradient: its boot preview under the log
+#   screenshot-swapped.png     Info, another cartridge put in, Write RAM:
+#                              refused before its first write
+#   screenshot-rom-size.png    Info, 32 KiB chosen by hand, Dump: the size line
+#   screenshot-second-read.png a bank that reads wrong once: the second read
+#                              of the dump differs
 #   camera-photos.png          kavo-cli camera-photos --scale 2 on the tests'
 #                              camera save (three photos of a test pattern),
 #                              side by side under their file names
@@ -23,6 +28,9 @@ mkdir -p "$out"
 "$top/scripts/demo.sh" --screenshot "$out/screenshot-dump.png"
 "$top/scripts/demo.sh" --screenshot "$out/screenshot-dump-jpn.png" --language jpn
 "$top/scripts/demo.sh" --screenshot "$out/screenshot-preview-gba.png" --cart gba-picture
+"$top/scripts/demo.sh" --screenshot "$out/screenshot-swapped.png" --scene swapped
+"$top/scripts/demo.sh" --screenshot "$out/screenshot-rom-size.png" --scene rom-size
+"$top/scripts/demo.sh" --screenshot "$out/screenshot-second-read.png" --scene flaky
 
 cmake --build "$build" --target kavo-cli kavo-make-cart
 work=$(mktemp -d "${TMPDIR:-/tmp}/kavo-pictures.XXXXXX")
