@@ -646,14 +646,6 @@
         <translation>警告：卡带头中的 RAM 大小（%1）不在可选范围内；请手动选择 RAM 大小。</translation>
     </message>
     <message>
-        <source>%1 KB</source>
-        <translation>%1 KB</translation>
-    </message>
-    <message>
-        <source>%1 B</source>
-        <translation>%1 B</translation>
-    </message>
-    <message>
         <source>Save type measured: not certain (no SRAM or FLASH answered, and the EEPROM reads are empty, as an empty EEPROM or no save memory reads); choose the save type by hand.</source>
         <translation>测得的存档类型：不确定（SRAM 和 FLASH 均无应答，EEPROM 读出为空，空白 EEPROM 或没有存档存储器时都会如此）；请手动选择存档类型。</translation>
     </message>

@@ -646,14 +646,6 @@
         <translation>警告: ヘッダーの RAM サイズ (%1) は選択肢にありません。RAM サイズを手動で選んでください。</translation>
     </message>
     <message>
-        <source>%1 KB</source>
-        <translation>%1 KB</translation>
-    </message>
-    <message>
-        <source>%1 B</source>
-        <translation>%1 B</translation>
-    </message>
-    <message>
         <source>Save type measured: not certain (no SRAM or FLASH answered, and the EEPROM reads are empty, as an empty EEPROM or no save memory reads); choose the save type by hand.</source>
         <translation>測定した保存タイプ: 不確定 (SRAM も FLASH も応答せず、EEPROM の読み出しは空でした。空の EEPROM でも保存メモリがなくてもこうなります)。保存タイプを手動で選んでください。</translation>
     </message>

@@ -2,6 +2,7 @@
 // and the save probe that writes.
 #include "session/gba_measure.h"
 
+#include "cart/declared_sizes.h"
 #include "cart/gba_bus_reads.h"
 #include "device/cart_queries.h"
 #include "session/option_tables.h"
@@ -37,12 +38,6 @@ uint32_t readRomSize() {
     }
     // Data all the way up: the ROM fills everything the address lines reach.
     return kGbaRomBusSize;
-}
-
-QString sizeText(uint32_t bytes) {
-    if (bytes >= 1024)
-        return QCoreApplication::translate("MainTab", "%1 KB").arg(bytes / 1024);
-    return QCoreApplication::translate("MainTab", "%1 B").arg(bytes);
 }
 
 QString hexByte(uint8_t value) {
