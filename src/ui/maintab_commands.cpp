@@ -57,11 +57,18 @@ void MainTab::runCommand(const Command &command) {
     request.lastInfo = &infoFound;
     // The page goes Busy before the worker starts; the start line follows
     // it.
-    prepareAndStartRun(
+    const bool started = prepareAndStartRun(
         *thread, request, [this](const QString &line) { info(line); },
         [this] {
             setEnabledButtons(false);
             meter.start(runClock.elapsed());
             return true;
         });
+    // A flash write gives the cartridge another ROM, and so another header:
+    // what Info read no longer tells the next command which cartridge this
+    // is, and would turn away a second flash write or a save write to the
+    // very cartridge just written.
+    const OperationRow &row = command.row(gba);
+    if (started && row.writesCartridge && row.medium == Medium::Rom)
+        infoFound = InfoFindings{};
 }

@@ -503,6 +503,52 @@ TEST(Commands, GbDumpAndSaveCommandsRunFromButtonToFile) {
     EXPECT_EQ(readFile(tmp.path("board.sav")), written);
 }
 
+// A flash write gives the cartridge another header: the next FLASH is not
+// taken for a cartridge swapped since Info. (Held against the header Info
+// read before the first write, the second stopped with "Nothing was written
+// to the cartridge.")
+TEST(Commands, AfterAFlashWriteTheNextIsNotTakenForASwap) {
+    TempDir tmp;
+    GbCartBuild build;
+    build.cartType = 0x19; // MBC5
+    build.romSizeCode = 1;
+    build.title = "OLD ROM";
+    ASSERT_TRUE(writeFile(tmp.path("old.gb"), buildGbRom(build)));
+    build.title = "FIRST";
+    build.seed = 1;
+    ASSERT_TRUE(writeFile(tmp.path("first.gb"), buildGbRom(build)));
+    build.title = "SECOND";
+    build.seed = 2;
+    const std::vector<uint8_t> second = buildGbRom(build);
+    ASSERT_TRUE(writeFile(tmp.path("second.gb"), second));
+    BoardMount board({"--gb-flash", "256K", "--flash-width", "8", "--rom", tmp.path("old.gb"),
+                      "--erase-ms", "50"});
+    board.setDrivesEnv();
+    MainTab tab;
+    FakeDialog dialog;
+    dialog.install(tab);
+    tab.worker()->clock = e2e::pacedWaitClock();
+    tab.push_info();
+    ASSERT_EQ(tab.lastInfo().gb.title, QStringLiteral("OLD ROM"));
+
+    for (const char *file : {"first.gb", "second.gb"}) {
+        SCOPED_TRACE(file);
+        dialog.answer = QString::fromStdString(tmp.path(file));
+        const int first = static_cast<int>(logLines(tab).size());
+        tab.push_write_flash();
+        finishRun(tab);
+        const QStringList lines = tail(tab, first);
+        EXPECT_TRUE(lines.contains(QStringLiteral(">Success!"))) << dump(lines);
+        EXPECT_FALSE(lines.contains(QStringLiteral("Nothing was written to the cartridge.")))
+            << dump(lines);
+    }
+    dialog.answer = QString::fromStdString(tmp.path("dump.gb"));
+    tab.push_read_rom();
+    finishRun(tab);
+    EXPECT_EQ(readFile(tmp.path("dump.gb")), second);
+    EXPECT_EQ(board.unmount(), "");
+}
+
 // The outcome of a run reaches the page before its thread has quite ended; a
 // command pressed in that moment must still get a run of its own, and must not
 // change the file of the run that is ending.
