@@ -220,7 +220,7 @@ screenshot)
     # "finished ok" once its window is shown beside the main window.
     for _ in $(seq 600); do
         grep -q '^preview' "$work/window.log" && break
-        grep -q '^finished failed' "$work/window.log" && break
+        grep -q '^finished \(failed\|refused\)' "$work/window.log" && break
         kill -0 "$window_pid" 2>/dev/null || break
         sleep 0.1
     done
@@ -236,7 +236,7 @@ screenshot)
     swapped)
         # Refused before its first write: the other cartridge keeps its save.
         unmount_board
-        if ! grep -q '^finished failed' "$work/window.log" ||
+        if ! grep -q '^finished refused' "$work/window.log" ||
             ! cmp -s "$work/other.sav" "$work/other-before.sav"; then
             echo "demo.sh: Write RAM on the swapped cartridge was not refused:" >&2
             cat "$work/window.log" >&2
