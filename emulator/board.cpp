@@ -58,6 +58,15 @@ Board::Board(std::unique_ptr<Cartridge> cartridge, const std::string &firmware)
     cipher_.setKey(key_.data(), 8);
 }
 
+std::unique_ptr<Cartridge> Board::swapCartridge(std::unique_ptr<Cartridge> next) {
+    std::unique_ptr<Cartridge> out = std::move(cartridge_);
+    cartridge_ = next ? std::move(next) : std::make_unique<EmptySlot>();
+    // The GBA address counter lives in the cartridge, not on the board: a
+    // cartridge just put in has latched nothing.
+    gbaRomAddress_ = 0;
+    return out;
+}
+
 void Board::log(const std::string &line) {
     if (log_)
         log_(line);

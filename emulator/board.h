@@ -110,6 +110,10 @@ public:
 
     Mode mode() const { return mode_; }
     Cartridge &cartridge() { return *cartridge_; }
+    // Pulls the cartridge out and puts another in (null: an empty slot),
+    // while the board stays powered: its mode, key, reply file and counters
+    // stay. Returns the cartridge taken out.
+    std::unique_ptr<Cartridge> swapCartridge(std::unique_ptr<Cartridge> next);
     // The 16-byte block last handed out by CmdGetWriteKey.
     const std::array<uint8_t, 16> &writeKey() const { return key_; }
 

@@ -1,6 +1,7 @@
 // kavo-board: the emulated dump board as a FUSE file system. Thin on
 // purpose: it moves bytes between three files and the Board, and writes the
 // save file back. Runs single-threaded so frames and reads keep their order.
+// SIGUSR1 swaps the cartridge (--next-gb, --next-gba) between two requests.
 #define FUSE_USE_VERSION 31
 
 #include "board.h"
@@ -16,6 +17,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <signal.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +48,11 @@ struct Handle {
 struct State {
     std::unique_ptr<board::Board> board;
     board::SaveFile saveFile;
+    std::string description; // of the cartridge in the slot
+    // The other cartridge of --next-gb/--next-gba, out of the slot while the
+    // first is in, with its save memory and file; no cartridge without them.
+    board::Slot aside;
+    bool swappable = false;
     FILE *log = nullptr;
     bool requireSync = false;
     std::vector<uint8_t> lastCommand;   // what CMD.CMD reads back as
@@ -62,6 +69,47 @@ void logLine(State &s, const std::string &line) {
     std::fprintf(s.log != nullptr ? s.log : stderr, "%s\n", line.c_str());
     if (s.log != nullptr)
         std::fflush(s.log);
+}
+
+// Set by the SIGUSR1 handler; the swap itself waits for the FUSE loop, which
+// owns the board and the save files.
+volatile sig_atomic_t swapAsked = 0;
+
+void askForSwap(int) {
+    swapAsked = 1;
+}
+
+// A line that must reach whoever watches the board: standard error always
+// (a test or script reads it there), the --log file too when there is one.
+void announce(State &s, const std::string &line) {
+    std::fprintf(stderr, "kavo-board: %s\n", line.c_str());
+    if (s.log != nullptr) {
+        std::fprintf(s.log, "%s\n", line.c_str());
+        std::fflush(s.log);
+    }
+}
+
+// Runs at the start of every request: a swap never lands in the middle of
+// one. The cartridge taken out keeps its save memory, so swapping back
+// brings back what was written to it, and its file gets it now, as after
+// every command.
+void swapIfAsked(State &s) {
+    if (swapAsked == 0)
+        return;
+    swapAsked = 0;
+    if (!s.swappable) {
+        announce(s, "SIGUSR1: no --next-gb or --next-gba was given; the cartridge stays");
+        return;
+    }
+    std::string error;
+    if (!s.saveFile.sync(s.board->cartridge().saveImage(), error))
+        announce(s, "writing the save file failed: " + error +
+                        "; it is written again when this cartridge is back or at unmount");
+    std::unique_ptr<board::Cartridge> out = s.board->swapCartridge(std::move(s.aside.cartridge));
+    s.aside.cartridge = std::move(out);
+    std::swap(s.saveFile, s.aside.saveFile);
+    std::swap(s.description, s.aside.description);
+    announce(s, "cartridge swapped: took out " + s.aside.description + "; put in " + s.description);
 }
 
 // A board that has gone (--disconnect-after) answers nothing, like a disk
@@ -97,6 +145,7 @@ int syncSave(State &s) {
 }
 
 int boardGetattr(const char *path, struct stat *st, struct fuse_file_info *) {
+    swapIfAsked(state());
     if (gone())
         return -EIO;
     std::memset(st, 0, sizeof *st);
@@ -129,6 +178,7 @@ int boardGetattr(const char *path, struct stat *st, struct fuse_file_info *) {
 
 int boardReaddir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, struct fuse_file_info *,
                  enum fuse_readdir_flags) {
+    swapIfAsked(state());
     if (gone())
         return -EIO;
     if (identify(path) != FileId::Root)
@@ -141,6 +191,7 @@ int boardReaddir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, struc
 }
 
 int openCommon(const char *path, struct fuse_file_info *fi) {
+    swapIfAsked(state());
     if (gone())
         return -EIO;
     const FileId id = identify(path);
@@ -177,6 +228,7 @@ int boardCreate(const char *path, mode_t, struct fuse_file_info *fi) {
 }
 
 int boardTruncate(const char *path, off_t, struct fuse_file_info *) {
+    swapIfAsked(state());
     if (gone())
         return -EIO;
     switch (identify(path)) {
@@ -191,6 +243,7 @@ int boardTruncate(const char *path, off_t, struct fuse_file_info *) {
 
 int boardWrite(const char *path, const char *data, size_t size, off_t offset,
                struct fuse_file_info *fi) {
+    swapIfAsked(state());
     if (gone())
         return -EIO;
     if (identify(path) != FileId::Command)
@@ -234,6 +287,7 @@ int deliver(State &s, Handle &handle) {
 // only sat in the page cache is lost: a real disk would see it at some later
 // write-back, long after the program read the answer.
 int boardFlush(const char *path, struct fuse_file_info *fi) {
+    swapIfAsked(state());
     if (identify(path) != FileId::Command)
         return 0;
     State &s = state();
@@ -253,6 +307,7 @@ int boardFlush(const char *path, struct fuse_file_info *fi) {
 }
 
 int boardFsync(const char *path, int, struct fuse_file_info *fi) {
+    swapIfAsked(state());
     if (gone())
         return -EIO;
     if (identify(path) != FileId::Command)
@@ -271,6 +326,7 @@ int boardRelease(const char *path, struct fuse_file_info *fi) {
 }
 
 int boardRead(const char *path, char *buf, size_t size, off_t offset, struct fuse_file_info *) {
+    swapIfAsked(state());
     if (gone())
         return -EIO;
     State &s = state();
@@ -296,6 +352,7 @@ int boardRead(const char *path, char *buf, size_t size, off_t offset, struct fus
 }
 
 int boardStatfs(const char *, struct statvfs *st) {
+    swapIfAsked(state());
     if (gone())
         return -EIO;
     std::memset(st, 0, sizeof *st);
@@ -323,6 +380,10 @@ void boardDestroy(void *data) {
     if (!s.saveFile.sync(s.board->cartridge().saveImage(), error))
         std::fprintf(stderr, "kavo-board: writing the save file at unmount failed: %s\n",
                      error.c_str());
+    // The cartridge out of the slot may hold a save its file did not take.
+    if (s.aside.cartridge && !s.aside.saveFile.sync(s.aside.cartridge->saveImage(), error))
+        std::fprintf(stderr, "kavo-board: writing the save file at unmount failed: %s\n",
+                     error.c_str());
 }
 
 } // namespace
@@ -346,8 +407,16 @@ int main(int argc, char **argv) {
     }
 
     State s;
+    if (options.nextSlot != board::SlotKind::Unset) {
+        if (!board::makeNextSlot(options, board::systemClock(), s.aside, error)) {
+            std::fprintf(stderr, "kavo-board: %s\n", error.c_str());
+            return 1;
+        }
+        s.swappable = true;
+    }
     s.board = std::make_unique<board::Board>(std::move(slot.cartridge), options.firmware);
     s.saveFile = std::move(slot.saveFile);
+    s.description = slot.description;
     s.board->setOptions(board::boardOptions(options));
     s.requireSync = options.requireSync;
     if (!options.logPath.empty()) {
@@ -365,6 +434,15 @@ int main(int argc, char **argv) {
     }
     std::fprintf(stderr, "kavo-board: %s on %s\n", slot.description.c_str(),
                  options.mountpoint.c_str());
+    if (s.swappable)
+        std::fprintf(stderr, "kavo-board: SIGUSR1 puts in %s\n", s.aside.description.c_str());
+    // SA_RESTART: the signal must not fail a save write or the FUSE loop's
+    // wait for the next request.
+    struct sigaction action {};
+    action.sa_handler = askForSwap;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &action, nullptr);
 
     static fuse_operations ops;
     ops.getattr = boardGetattr;

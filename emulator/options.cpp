@@ -179,6 +179,15 @@ std::string usageText() {
            "  --gb-flash BYTES --flash-width 8|16 [--rom FILE]\n"
            "                                             GB flash cartridge, erased or preloaded\n"
            "  --empty                                    no cartridge\n"
+           "the cartridge put in on SIGUSR1 (optional):\n"
+           "  --next-gb ROM [--next-save FILE]\n"
+           "  --next-gba ROM --next-save-type TYPE [--next-save FILE]\n"
+           "                    on SIGUSR1 the board takes the cartridge out (its save\n"
+           "                    written to its file) and puts this one in, as a hand\n"
+           "                    would: the mount, the firmware and the files stay. The\n"
+           "                    next SIGUSR1 swaps back, and so on. The swap happens\n"
+           "                    before the next request the board serves, which logs\n"
+           "                    \"cartridge swapped\" on standard error and in --log\n"
            "options:\n"
            "  --firmware TEXT   identification at 0x8000 of V-DRIVER.DMP (default "
            "KDX_PCB02_FW303)\n"
@@ -233,6 +242,27 @@ bool parseOptions(const std::vector<std::string> &args, Options &options, std::s
             if (!setSlot(options, arg == "--gb" ? SlotKind::Gb : SlotKind::Gba, arg, error) ||
                 !value(options.romPath))
                 return false;
+        } else if (arg == "--next-gb" || arg == "--next-gba") {
+            if (options.nextSlot != SlotKind::Unset) {
+                error = arg + ": only one of --next-gb and --next-gba may be given";
+                return false;
+            }
+            options.nextSlot = arg == "--next-gb" ? SlotKind::Gb : SlotKind::Gba;
+            if (!value(options.nextRomPath))
+                return false;
+        } else if (arg == "--next-save") {
+            if (!value(options.nextSavePath))
+                return false;
+        } else if (arg == "--next-save-type") {
+            if (!value(text))
+                return false;
+            if (!parseGbaSaveType(text, options.nextSaveType)) {
+                error = "--next-save-type: " + text +
+                        " is not one of none, sram, flash64, "
+                        "flash128, eeprom4k, eeprom64k";
+                return false;
+            }
+            options.nextSaveTypeGiven = true;
         } else if (arg == "--gb-flash") {
             uint64_t bytes = 0;
             if (!setSlot(options, SlotKind::GbFlash, arg, error) || !value(text))
@@ -445,8 +475,36 @@ bool parseOptions(const std::vector<std::string> &args, Options &options, std::s
         error = "--save needs a save memory: --save-type none has none";
         return false;
     }
-    return makeAbsolute(options.romPath, error) && makeAbsolute(options.savePath, error) &&
-           makeAbsolute(options.logPath, error);
+    if (options.nextSlot == SlotKind::Gba && !options.nextSaveTypeGiven) {
+        error = "--next-gba needs --next-save-type";
+        return false;
+    }
+    if (options.nextSlot != SlotKind::Gba && options.nextSaveTypeGiven) {
+        error = "--next-save-type belongs to --next-gba";
+        return false;
+    }
+    if (!options.nextSavePath.empty() && options.nextSlot == SlotKind::Unset) {
+        error = "--next-save belongs to --next-gb or --next-gba";
+        return false;
+    }
+    if (options.nextSlot == SlotKind::Gba && options.nextSaveType == GbaSaveType::None &&
+        !options.nextSavePath.empty()) {
+        error = "--next-save needs a save memory: --next-save-type none has none";
+        return false;
+    }
+    if (!(makeAbsolute(options.romPath, error) && makeAbsolute(options.savePath, error) &&
+          makeAbsolute(options.logPath, error) && makeAbsolute(options.nextRomPath, error) &&
+          makeAbsolute(options.nextSavePath, error)))
+        return false;
+    // Each cartridge writes its save back on its own; one file for both
+    // would end up holding whichever was written last.
+    if (!options.savePath.empty() &&
+        std::filesystem::path(options.savePath).lexically_normal() ==
+            std::filesystem::path(options.nextSavePath).lexically_normal()) {
+        error = "--next-save: " + options.nextSavePath + " is the first cartridge's save file";
+        return false;
+    }
+    return true;
 }
 
 bool makeSlot(const Options &options, Clock clock, Slot &slot, std::string &error) {
@@ -548,6 +606,25 @@ bool makeSlot(const Options &options, Clock clock, Slot &slot, std::string &erro
         return true;
     }
     }
+    return false;
+}
+
+bool makeNextSlot(const Options &options, Clock clock, Slot &slot, std::string &error) {
+    Options next = options;
+    next.slot = options.nextSlot;
+    next.romPath = options.nextRomPath;
+    next.savePath = options.nextSavePath;
+    next.saveType = options.nextSaveType;
+    next.saveTypeGiven = options.nextSaveTypeGiven;
+    next.mirrorRom = false;
+    next.flashIdGiven = false;
+    next.flashFaults = FlashFaults();
+    // The flaky banks were checked against the first cartridge: they belong
+    // to the board's contacts, whichever cartridge sits in them.
+    next.flaky = FlakyOptions();
+    if (makeSlot(next, std::move(clock), slot, error))
+        return true;
+    error = "the next cartridge: " + error;
     return false;
 }
 

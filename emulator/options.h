@@ -4,6 +4,8 @@
 //                         | --gba ROM --save-type TYPE [--save FILE]
 //                         | --gb-flash BYTES --flash-width 8|16 [--rom FILE]
 //                         | --empty)
+//                         [--next-gb ROM [--next-save FILE]
+//                          | --next-gba ROM --next-save-type TYPE [--next-save FILE]]
 //                         [--firmware TEXT] [--erase-ms N] [--log FILE]
 //                         [--require-sync] [--usb full|high|none]
 //                         [--corrupt-write N] [--fail-read-after N] [--short-read]
@@ -54,6 +56,13 @@ struct Options {
     bool flashIdGiven = false;
     uint8_t flashManufacturer = 0; // --flash-id
     uint8_t flashDevice = 0;
+    // The cartridge that SIGUSR1 puts in while the board stays mounted
+    // (--next-gb, --next-gba): Gb, Gba or Unset for none.
+    SlotKind nextSlot = SlotKind::Unset;
+    std::string nextRomPath;
+    std::string nextSavePath; // --next-save
+    GbaSaveType nextSaveType = GbaSaveType::None;
+    bool nextSaveTypeGiven = false;
 };
 
 // The board's own share of the options (faults, link speed).
@@ -71,5 +80,10 @@ struct Slot {
 };
 
 bool makeSlot(const Options &options, Clock clock, Slot &slot, std::string &error);
+// The cartridge of --next-gb or --next-gba, made the same way. The variants
+// that name one chip (--mirror-rom, --flash-id, --never-erase,
+// --ignore-program) stay with the first cartridge; --clock-epoch applies to
+// either. Only called when options.nextSlot is set.
+bool makeNextSlot(const Options &options, Clock clock, Slot &slot, std::string &error);
 
 } // namespace board

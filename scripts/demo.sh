@@ -21,8 +21,8 @@
 #                                        picture. --scene draws what the window
 #                                        says when the cartridge is not what the
 #                                        panel holds: swapped (Info, then another
-#                                        cartridge is put in and Write RAM
-#                                        pressed), rom-size (Info, then 32 KiB
+#                                        cartridge is put in, the board staying
+#                                        mounted, and Write RAM pressed), rom-size (Info, then 32 KiB
 #                                        chosen by hand before Dump) or flaky
 #                                        (one bank of the cartridge reads wrong
 #                                        once: the second read of the dump
@@ -118,6 +118,14 @@ fi
 
 case $scene in
 flaky) slot+=(--flaky-bank 5:1) ;;
+swapped)
+    # The cartridge put in after Info (SIGUSR1): another game, with a save of
+    # its own that the window must leave alone.
+    "$build/bin/kavo-make-cart" gb "$work/other.gb" --title "OTHER GAME"
+    "$build/bin/kavo-make-cart" save "$work/other.sav" --size 32768
+    cp "$work/other.sav" "$work/other-before.sav"
+    slot+=(--next-gb "$work/other.gb" --next-save "$work/other.sav")
+    ;;
 esac
 
 # Like a real board, it acts only on commands that were pushed past the page
@@ -168,11 +176,6 @@ screenshot)
     window_args=("$work/dump.${sample##*.}")
     case $scene in
     swapped)
-        # The cartridge put in after Info: another game, with a save of its own
-        # that the window must leave alone.
-        "$build/bin/kavo-make-cart" gb "$work/other.gb" --title "OTHER GAME"
-        "$build/bin/kavo-make-cart" save "$work/other.sav" --size 32768
-        cp "$work/other.sav" "$work/other-before.sav"
         head -c 32768 /dev/urandom >"$work/new.sav"
         window_args=("$work/new.sav" --command write-ram --swap)
         ;;
@@ -197,15 +200,27 @@ screenshot)
             kill -0 "$window_pid" 2>/dev/null || break
             sleep 0.1
         done
-        unmount_board
-        mount_board --gb "$work/other.gb" --save "$work/other.sav"
+        # The board stays mounted, as a real one stays plugged in; it swaps
+        # before the next request it serves, so the folder is looked at until
+        # it says so.
+        kill -USR1 "$board_pid"
+        for _ in $(seq 100); do
+            grep -q 'cartridge swapped' "$work/board.log" && break
+            stat "$board_dir/DUMP.ROM" >/dev/null 2>&1 || true
+            sleep 0.1
+        done
+        if ! grep -q 'cartridge swapped' "$work/board.log"; then
+            echo "demo.sh: the emulated board did not swap its cartridge:" >&2
+            cat "$work/board.log" >&2
+            exit 1
+        fi
         echo go >&3
     fi
     # The boot preview is made after the dump has ended; "preview" follows
     # "finished ok" once its window is shown beside the main window.
     for _ in $(seq 600); do
         grep -q '^preview' "$work/window.log" && break
-        grep -q '^finished failed' "$work/window.log" && break
+        grep -q '^finished \(failed\|refused\)' "$work/window.log" && break
         kill -0 "$window_pid" 2>/dev/null || break
         sleep 0.1
     done
@@ -221,7 +236,7 @@ screenshot)
     swapped)
         # Refused before its first write: the other cartridge keeps its save.
         unmount_board
-        if ! grep -q '^finished failed' "$work/window.log" ||
+        if ! grep -q '^finished refused' "$work/window.log" ||
             ! cmp -s "$work/other.sav" "$work/other-before.sav"; then
             echo "demo.sh: Write RAM on the swapped cartridge was not refused:" >&2
             cat "$work/window.log" >&2

@@ -245,19 +245,14 @@ TEST(Commands, ACartridgeSwappedSinceInfoIsNamedAndItsSaveIsNotWritten) {
     MainTab tab;
     FakeDialog dialog;
     dialog.install(tab);
-    {
-        BoardMount boardA({"--gb", tmp.path("a.gb")});
-        boardA.setDrivesEnv();
-        tab.push_info();
-        ASSERT_EQ(tab.lastInfo().gb.title, QStringLiteral("GAME A"));
-    }
-    BoardMount boardB(
-        {"--gb", tmp.path("b.gb"), "--save", tmp.path("b.sav"), "--log", tmp.path("board.log")});
-    boardB.setDrivesEnv();
-    // A real swap keeps the board's disk. The board mounted again is another
-    // disk to the device link, which a discovery (a run's own, say) takes as
-    // the board.
-    ASSERT_NE(findDevice(0), 0);
+    // B goes in while the board stays plugged in: the same disk, the same
+    // volume, as a user's hand swaps cartridges.
+    BoardMount board({"--gb", tmp.path("a.gb"), "--next-gb", tmp.path("b.gb"), "--next-save",
+                      tmp.path("b.sav"), "--log", tmp.path("board.log")});
+    board.setDrivesEnv();
+    tab.push_info();
+    ASSERT_EQ(tab.lastInfo().gb.title, QStringLiteral("GAME A"));
+    board.swapCartridge();
     const auto hexByte = [](uint8_t value) {
         return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
     };
@@ -295,11 +290,14 @@ TEST(Commands, ACartridgeSwappedSinceInfoIsNamedAndItsSaveIsNotWritten) {
     EXPECT_EQ(lines.value(1), QStringLiteral("Reading data from ROM to file:")) << dump(lines);
     EXPECT_TRUE(lines.contains(QStringLiteral(">Success!"))) << dump(lines);
     EXPECT_EQ(readFile(tmp.path("dump.gb")), romB);
-    ASSERT_EQ(boardB.unmount(), "");
+    ASSERT_EQ(board.unmount(), "");
     EXPECT_EQ(readFile(tmp.path("b.sav")), saveB);
-    // Not one save write frame reached the board.
+    // Not one save write frame reached the board once B was in.
     const std::vector<uint8_t> log = readFile(tmp.path("board.log"));
-    std::istringstream frames(std::string(log.begin(), log.end()));
+    const std::string text(log.begin(), log.end());
+    const size_t swapped = text.find("cartridge swapped: ");
+    ASSERT_NE(swapped, std::string::npos) << text;
+    std::istringstream frames(text.substr(swapped));
     for (std::string frame; std::getline(frames, frame);) {
         EXPECT_EQ(frame.find("CmdGbRamWrite"), std::string::npos) << frame;
         EXPECT_EQ(frame.find("value=0x98"), std::string::npos) << frame;

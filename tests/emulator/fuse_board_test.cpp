@@ -408,3 +408,139 @@ TEST(FuseBoard, ClockOfAnMbc3CartridgePersistsInTheSaveFile) {
     std::remove(savePath.c_str());
     rmdir(dir);
 }
+
+namespace {
+
+// One cartridge of a swap test, as the board's command line names it.
+struct SwapCart {
+    bool gba = false;
+    std::string rom;
+    std::string save;
+    std::vector<uint8_t> romBytes;
+};
+
+std::vector<uint8_t> gbaFrame(uint8_t code, uint32_t address, uint16_t length,
+                              const std::vector<uint8_t> &data = {}) {
+    std::vector<uint8_t> f(kFrameSize, 0);
+    f[kFrameGroupOffset] = GroupGba;
+    f[kFrameCodeOffset] = code;
+    for (int i = 0; i < 4; ++i)
+        f[kGbaAddressOffset + i] = static_cast<uint8_t>(address >> (8 * i));
+    f[kGbaLengthOffset] = static_cast<uint8_t>(length);
+    f[kGbaLengthOffset + 1] = static_cast<uint8_t>(length >> 8);
+    std::copy(data.begin(), data.end(), f.begin() + kGbaDataOffset);
+    stampFrame(f.data());
+    return f;
+}
+
+// The first 2 KiB of the ROM, as a dump starts: the edge chosen and set up
+// again, as every run of the program does.
+std::vector<uint8_t> romHead(testcart::BoardMount &board, const SwapCart &cart) {
+    if (cart.gba)
+        writeCommands(board.path("CMD.CMD"),
+                      {frame(GroupBoard, CmdSelectGba), gbaFrame(CmdGbaInit, 0, 0),
+                       gbaFrame(CmdGbaRomAddress, 0, 0)});
+    else
+        writeCommands(board.path("CMD.CMD"),
+                      {frame(GroupBoard, CmdSelectGb), frame(GroupGb, CmdGbInit)});
+    return readDirect(board.path("DUMP.ROM"), 0, 2048);
+}
+
+void writeSave(testcart::BoardMount &board, const SwapCart &cart,
+               const std::vector<uint8_t> &bytes) {
+    if (cart.gba) {
+        writeCommands(board.path("CMD.CMD"),
+                      {frame(GroupBoard, CmdSelectGba), gbaFrame(CmdGbaInit, 0, 0),
+                       gbaFrame(CmdGbaSramWrite, 0, static_cast<uint16_t>(bytes.size()), bytes)});
+        return;
+    }
+    std::vector<uint8_t> ramWrite(kFrameSize, 0);
+    ramWrite[kFrameGroupOffset] = GroupGb;
+    ramWrite[kFrameCodeOffset] = CmdGbRamWrite;
+    ramWrite[kGbAddressOffset + 1] = 0xA0;
+    ramWrite[kGbLengthOffset] = static_cast<uint8_t>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), ramWrite.begin() + kGbDataOffset);
+    stampFrame(ramWrite.data());
+    writeCommands(board.path("CMD.CMD"), {frame(GroupBoard, CmdSelectGb), frame(GroupGb, CmdGbInit),
+                                          frame(GroupGb, CmdGbBusWrite, 0x0000, 0x0A), ramWrite});
+}
+
+std::vector<uint8_t> withHead(std::vector<uint8_t> bytes, const std::vector<uint8_t> &head) {
+    std::copy(head.begin(), head.end(), bytes.begin());
+    return bytes;
+}
+
+} // namespace
+
+// SIGUSR1 swaps the cartridge under the same mount: the window reads the
+// cartridge now in the slot, a save write reaches that cartridge's file
+// alone, and the second signal brings back the first cartridge with the save
+// it had.
+TEST(FuseBoard, ASignalSwapsTheCartridgeWhileTheBoardStaysMounted) {
+    char pattern[] = "/tmp/kavo-fuse-swap-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    testcart::GbCartBuild gb;
+    gb.cartType = 0x1B; // MBC5 + RAM + battery
+    gb.romSizeCode = 2;
+    gb.ramSizeCode = 3; // 32 KiB
+    gb.title = "FIRST";
+    SwapCart first{false, dir + "/first.gb", dir + "/first.sav", testcart::buildGbRom(gb)};
+    gb.title = "SECOND";
+    gb.seed = 7;
+    SwapCart secondGb{false, dir + "/second.gb", dir + "/second.sav", testcart::buildGbRom(gb)};
+    testcart::GbaCartBuild gba;
+    gba.romSize = 1u << 20;
+    SwapCart secondGba{true, dir + "/second.gba", dir + "/second.sav", testcart::buildGbaRom(gba)};
+    for (const SwapCart *cart : {&first, &secondGb, &secondGba})
+        ASSERT_TRUE(testcart::writeFile(cart->rom, cart->romBytes));
+
+    const struct {
+        const char *what;
+        const SwapCart &next;
+        std::vector<std::string> nextArgs;
+    } cases[] = {
+        {"GB to GB", secondGb, {"--next-gb", secondGb.rom, "--next-save", secondGb.save}},
+        {"GB to GBA",
+         secondGba,
+         {"--next-gba", secondGba.rom, "--next-save-type", "sram", "--next-save", secondGba.save}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The second cartridge's save exists already: the board must start
+        // it from its file, not from nothing.
+        const std::vector<uint8_t> firstSave(0x8000, 0xA5);
+        const std::vector<uint8_t> nextSave(0x8000, 0x5A);
+        ASSERT_TRUE(testcart::writeFile(first.save, firstSave));
+        ASSERT_TRUE(testcart::writeFile(c.next.save, nextSave));
+        std::vector<std::string> args = {"--gb", first.rom, "--save", first.save};
+        args.insert(args.end(), c.nextArgs.begin(), c.nextArgs.end());
+        testcart::BoardMount board(kAtClose, args);
+
+        writeSave(board, first, {0x11, 0x22, 0x33});
+        const std::vector<uint8_t> firstWritten = withHead(firstSave, {0x11, 0x22, 0x33});
+        ASSERT_EQ(testcart::readFile(first.save), firstWritten);
+
+        board.swapCartridge();
+        EXPECT_EQ(romHead(board, c.next),
+                  std::vector<uint8_t>(c.next.romBytes.begin(), c.next.romBytes.begin() + 2048));
+        writeSave(board, c.next, {0x44, 0x55});
+        const std::vector<uint8_t> nextWritten = withHead(nextSave, {0x44, 0x55});
+        EXPECT_EQ(testcart::readFile(c.next.save), nextWritten);
+        EXPECT_EQ(testcart::readFile(first.save), firstWritten);
+
+        board.swapCartridge();
+        EXPECT_EQ(romHead(board, first),
+                  std::vector<uint8_t>(first.romBytes.begin(), first.romBytes.begin() + 2048));
+        // Written on top of what the first cartridge held before the swaps.
+        writeSave(board, first, {0x66});
+        EXPECT_EQ(board.unmount(), "") << board.boardOutput();
+        EXPECT_EQ(testcart::readFile(first.save), withHead(firstWritten, {0x66}));
+        EXPECT_EQ(testcart::readFile(c.next.save), nextWritten);
+    }
+    for (const SwapCart *cart : {&first, &secondGb, &secondGba}) {
+        std::remove(cart->rom.c_str());
+        std::remove(cart->save.c_str());
+    }
+    ::rmdir(dir.c_str());
+}

@@ -67,6 +67,18 @@ TEST(BoardOptionsLine, RefusesOptionsWithoutWhatTheyActOn) {
         {{"/mnt", "--empty", "--usb", "super"}, "--usb: super"},
         {{"/mnt", "--empty", "--fail-read-after", "-1"}, "not a count"},
         {{"/mnt", "--empty", "--disconnect-after"}, "needs a value"},
+        {{"/mnt", "--gb", "x.gb", "--next-gba", "y.gba"}, "--next-gba needs --next-save-type"},
+        {{"/mnt", "--gb", "x.gb", "--next-gb", "y.gb", "--next-save-type", "sram"},
+         "--next-save-type belongs to --next-gba"},
+        {{"/mnt", "--gb", "x.gb", "--next-gba", "y.gba", "--next-save-type", "sram4k"},
+         "--next-save-type: sram4k"},
+        {{"/mnt", "--gb", "x.gb", "--next-save", "y.sav"}, "--next-save belongs"},
+        {{"/mnt", "--gb", "x.gb", "--next-gb", "y.gb", "--next-gba", "z.gba"}, "only one of"},
+        {{"/mnt", "--gb", "x.gb", "--next-gba", "y.gba", "--next-save-type", "none", "--next-save",
+          "y.sav"},
+         "--next-save needs a save memory"},
+        {{"/mnt", "--gb", "x.gb", "--save", "s.sav", "--next-gb", "y.gb", "--next-save", "./s.sav"},
+         "the first cartridge's save file"},
     };
     for (const Case &c : cases) {
         board::Options o;
@@ -133,6 +145,11 @@ TEST(BoardOptionsLine, FileNamesAreTakenFromTheStartingFolder) {
          &board::Options::romPath,
          here + "f.gb"},
         {{"m", "--empty", "--log", "board.log"}, &board::Options::logPath, here + "board.log"},
+        {{"m", "--empty", "--next-gb", "next.gb"}, &board::Options::nextRomPath, here + "next.gb"},
+        {{"m", "--empty", "--next-gba", "n.gba", "--next-save-type", "sram", "--next-save",
+          "n.sav"},
+         &board::Options::nextSavePath,
+         here + "n.sav"},
         {{"m", "--gb", "/abs/cart.gb", "--save", "/abs/game.sav"},
          &board::Options::savePath,
          "/abs/game.sav"},
@@ -143,4 +160,38 @@ TEST(BoardOptionsLine, FileNamesAreTakenFromTheStartingFolder) {
         ASSERT_TRUE(board::parseOptions(c.line, o, error)) << error;
         EXPECT_EQ(o.*c.field, c.expected) << c.line[1] << " " << c.line[2];
     }
+}
+
+// The next cartridge is made at start, with the first one's checks: a
+// mistake shows when the board is mounted, not at the swap.
+TEST(BoardOptionsLine, TheNextCartridgeIsCheckedLikeTheFirst) {
+    char dir[] = "/tmp/kavo-options-next-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string plain = std::string(dir) + "/plain.gb"; // no save RAM
+    ASSERT_TRUE(testcart::writeFile(plain, testcart::buildGbRom(testcart::GbCartBuild())));
+    const struct {
+        std::vector<std::string> line;
+        const char *errorHas; // nullptr: made
+    } cases[] = {
+        {{"/mnt", "--gb", plain, "--next-gb", plain}, nullptr},
+        {{"/mnt", "--gb", plain, "--next-gb", plain + ".missing"}, "no such file"},
+        {{"/mnt", "--gb", plain, "--next-gb", plain, "--next-save", plain + ".sav"}, "no save RAM"},
+    };
+    for (const auto &c : cases) {
+        board::Options o;
+        std::string error;
+        ASSERT_TRUE(board::parseOptions(c.line, o, error)) << error;
+        board::Slot next;
+        const bool made = board::makeNextSlot(o, board::systemClock(), next, error);
+        if (c.errorHas == nullptr) {
+            EXPECT_TRUE(made) << error;
+            EXPECT_NE(next.description.find("GB cartridge"), std::string::npos);
+        } else {
+            EXPECT_FALSE(made) << c.errorHas;
+            EXPECT_NE(error.find(c.errorHas), std::string::npos) << error;
+            EXPECT_EQ(error.rfind("the next cartridge: ", 0), 0u) << error;
+        }
+    }
+    std::remove(plain.c_str());
+    rmdir(dir);
 }

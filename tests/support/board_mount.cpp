@@ -169,6 +169,32 @@ std::string BoardMount::boardOutput() const {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void BoardMount::swapCartridge(int timeoutMs) {
+    constexpr char kSwapped[] = "cartridge swapped: ";
+    const auto swaps = [this, &kSwapped] {
+        const std::string output = boardOutput();
+        size_t count = 0;
+        for (size_t at = output.find(kSwapped); at != std::string::npos;
+             at = output.find(kSwapped, at + 1))
+            ++count;
+        return count;
+    };
+    const size_t before = swaps();
+    if (pid_ <= 0 || ::kill(pid_, SIGUSR1) != 0)
+        throw std::runtime_error("BoardMount: no board to swap the cartridge of");
+    // The board swaps before the next request it serves: a look at the
+    // folder is one.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (swaps() == before) {
+        if (Clock::now() >= deadline)
+            throw std::runtime_error("BoardMount: the board did not swap its cartridge within " +
+                                     std::to_string(timeoutMs) + " ms\nboard output:\n" +
+                                     boardOutput());
+        exists(path("DUMP.ROM"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 std::string BoardMount::unmount() {
     std::string problem;
     if (pid_ > 0) {

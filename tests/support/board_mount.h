@@ -46,6 +46,11 @@ public:
     // Whatever the board wrote to stdout/stderr so far.
     std::string boardOutput() const;
 
+    // Swaps the cartridge of a board started with --next-gb or --next-gba
+    // (SIGUSR1), as a hand would while the board stays plugged in, and waits
+    // until the board says it did. Throws when it does not within timeoutMs.
+    void swapCartridge(int timeoutMs = 10000);
+
     // Unmounts and waits for the board to end. Returns an empty string when
     // the board unmounted and exited with status 0 and dropped no command
     // data for want of a sync, else what went wrong.

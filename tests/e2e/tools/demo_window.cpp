@@ -1,6 +1,7 @@
 // The program's real window, driven the way a user would: press Info, then
 // the command (Dump by default), answer the file dialog with FILE. It prints
-// "finished" once the command has reported its outcome and "preview" once a
+// "finished" once the command has reported its outcome ("finished refused"
+// when it stopped before its run started) and "preview" once a
 // dump's boot preview is shown (or found to show nothing), then stays open,
 // so a screenshot shows the result.
 //
@@ -113,7 +114,15 @@ int main(int argc, char **argv) {
     if (auto *pictures = tab->findChild<RunPictures *>())
         QObject::connect(pictures, &RunPictures::previewDone, &window, [] { say("preview"); });
 
-    const auto press = [tab, button] { tab->findChild<QPushButton *>(button)->click(); };
+    const auto press = [tab, button] {
+        QPushButton *command = tab->findChild<QPushButton *>(button);
+        command->click();
+        // A command stopped before its run (a write meant for another
+        // cartridge than Info read) starts no worker, so no outcome follows;
+        // a run that started has greyed the buttons until its outcome.
+        if (command->isEnabled())
+            say("finished refused");
+    };
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     input.setEnabled(false);
     QObject::connect(&input, &QSocketNotifier::activated, &window, [&input, press] {
