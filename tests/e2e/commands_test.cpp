@@ -6,7 +6,6 @@
 #include "board_mount.h"
 #include "cart_builder.h"
 #include "data_home.h"
-#include "device/device_link.h"
 #include "e2e_support.h"
 #include "ui/console.h"
 #include "ui/main_tab.h"
