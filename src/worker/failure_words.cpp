@@ -11,18 +11,17 @@ namespace {
 QString whatHappened(const FamicomThread &worker, bool boardPresent) {
     const OperationContext::FaultAt &fault = worker.fault;
     switch (fault.kind) {
+    case RunFault::BoardWrite:
+        // A write a board that is gone could not take is no refusal.
+        if (boardPresent)
+            return FamicomThread::tr("The board refused a write at byte %1 of %2.")
+                .arg(fault.at)
+                .arg(fault.of);
+        [[fallthrough]];
     case RunFault::BoardRead:
         return FamicomThread::tr("The board stopped answering at byte %1 of %2.")
             .arg(fault.at)
             .arg(fault.of);
-    case RunFault::BoardWrite:
-        // A write a board that is gone could not take is no refusal.
-        return boardPresent ? FamicomThread::tr("The board refused a write at byte %1 of %2.")
-                                  .arg(fault.at)
-                                  .arg(fault.of)
-                            : FamicomThread::tr("The board stopped answering at byte %1 of %2.")
-                                  .arg(fault.at)
-                                  .arg(fault.of);
     case RunFault::EraseWait:
         return FamicomThread::tr("The board stopped answering while the chip was erasing.");
     case RunFault::ReadBackDiffers:

@@ -296,3 +296,16 @@ QString saveRereadLine(const ImageRereads &rereads, bool backup) {
                         .arg(rereads.differing())
                         .arg(hexOffset(rereads.firstDifference()));
 }
+
+bool keepRereadSave(ImageRereads &rereads, bool backup,
+                    const std::function<void(const QString &)> &log) {
+    const QString line = saveRereadLine(rereads, backup);
+    if (!line.isEmpty()) {
+        log(line);
+    }
+    if (!rereads.stable()) {
+        return false;
+    }
+    rereads.settle();
+    return true;
+}

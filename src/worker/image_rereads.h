@@ -131,3 +131,13 @@ QString romRereadLine(const ImageRereads &rereads);
 // Likewise for a save, read for its file or, backup true, as the backup
 // before a save write; empty for a save whose second read matched.
 QString saveRereadLine(const ImageRereads &rereads, bool backup);
+
+// Where a save's later reads differ is said by position alone: one bank of
+// save RAM tells the user no more.
+constexpr size_t kSaveRereadBank = 0x2000;
+
+// After the later reads of a save: logs their line, if any; false when the
+// reads disagree and the save must not be used, else the image holds the
+// settled values.
+bool keepRereadSave(ImageRereads &rereads, bool backup,
+                    const std::function<void(const QString &)> &log);

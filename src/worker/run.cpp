@@ -212,10 +212,6 @@ size_t romBankSize(const OperationRow &row) {
     return row.gba ? size_t{0x100000} : size_t{0x4000};
 }
 
-// Where a save's later reads differ is said by position alone: one bank of
-// save RAM tells the user no more.
-constexpr size_t kSaveBank = 0x2000;
-
 // After the later reads of a ROM image: the line that says what they found,
 // and a settled image's own checks. False when the dump must not be kept.
 bool finishRomRereads(FamicomThread *worker, ImageRereads &rereads, DumpWriter &dump) {
@@ -349,8 +345,9 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
                 return true;
             });
     } else if (row.reread == Reread::Always && !row.writesCartridge) {
-        rereads = std::make_unique<RereadRun>(*worker, static_cast<size_t>(row.size(*worker)),
-                                              kSaveBank, worker->rereads, [] { return true; });
+        rereads =
+            std::make_unique<RereadRun>(*worker, static_cast<size_t>(row.size(*worker)),
+                                        kSaveRereadBank, worker->rereads, [] { return true; });
     }
     QElapsedTimer clock;
     clock.start();
@@ -396,15 +393,10 @@ bool runSteps(FamicomThread *worker, qint64 &scriptTime) {
         logSizeChecks(worker, row);
         return true;
     }
-    if (compared != nullptr) {
-        const QString line = saveRereadLine(*compared, false);
-        if (!line.isEmpty()) {
+    if (compared != nullptr && !keepRereadSave(*compared, false, [worker](const QString &line) {
             emit worker->log(line);
-        }
-        if (!compared->stable()) {
-            return false;
-        }
-        compared->settle();
+        })) {
+        return false;
     }
     finishSaveClock(worker);
     if (output && !writeOutput(worker, *output)) {

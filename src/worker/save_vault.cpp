@@ -212,21 +212,15 @@ bool backUpCartridgeSave(FamicomThread &worker, int &moved, QString &storedAt) {
     backup.landing = nullptr;
     // The backup may be the only copy of the save that survives the write:
     // read twice, like every save.
-    RereadRun rereads(backup, static_cast<size_t>(std::max(worker.ramSize, 0)), 0x2000,
+    RereadRun rereads(backup, static_cast<size_t>(std::max(worker.ramSize, 0)), kSaveRereadBank,
                       worker.rereads, [] { return true; });
     const bool read = runOperationScript(&backup);
     moved = backup.transferred;
-    if (read && rereads.rereads() != nullptr) {
-        ImageRereads &compared = *rereads.rereads();
-        const QString line = saveRereadLine(compared, true);
-        if (!line.isEmpty()) {
-            emit worker.log(line);
-        }
-        if (!compared.stable()) {
-            emit worker.log(FamicomThread::tr("Nothing was written to the cartridge."));
-            return false;
-        }
-        compared.settle();
+    if (read && rereads.rereads() != nullptr &&
+        !keepRereadSave(*rereads.rereads(), true,
+                        [&worker](const QString &line) { emit worker.log(line); })) {
+        emit worker.log(FamicomThread::tr("Nothing was written to the cartridge."));
+        return false;
     }
     if (!read) {
         // A stop request is no failure of the backup; the read said so.
